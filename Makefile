@@ -1,0 +1,46 @@
+# make test  - installs what is missing, builds natively and for Windows, runs every test
+# make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
+# make bench - builds and runs the benchmarks (native)
+
+BUILD    ?= build
+JOBS     ?= 2
+NATIVE   := $(BUILD)/native
+WINDOWS  := $(BUILD)/windows
+PREFIX   := $(BUILD)/wineprefix-test
+SANDBOX  := $(BUILD)/wineprefix-demo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps native windows test test-native test-windows run bench clean
+
+all: native windows
+
+deps:
+	@tools/install-deps.sh
+
+native: deps
+	cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) -DVANTOREL_SANITIZE=ON
+	cmake --build $(NATIVE) -j$(JOBS)
+
+windows: deps
+	cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS) -j$(JOBS)
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+
+test-windows: windows
+	tools/wine-session.sh $(PREFIX) -- ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS)
+
+test: test-native test-windows
+
+run: windows
+	tools/demo.sh $(SANDBOX) $(WINDOWS)
+
+bench: deps
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+	cmake --build $(BUILD)/bench -j$(JOBS)
+	for b in $(BUILD)/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	-WINEPREFIX=$(CURDIR)/$(PREFIX) wineserver -k 2>/dev/null
+	rm -rf $(BUILD)

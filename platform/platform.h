@@ -1,0 +1,108 @@
+// The only door to the operating system. Everything else in the core is plain data in, plain
+// data out, and builds on Windows (win32.cpp) and on Linux (posix.cpp) alike.
+//
+// Texts are UTF-8 std::string; paths are std::filesystem::path (wide on Windows, so a name
+// that is not valid UTF-16 still works for file operations). Failures throw SystemError,
+// whose message is the text the user should read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel::platform {
+
+namespace fs = std::filesystem;
+
+// An operating-system failure. what() is the full message for the user; code() the system's
+// error number (GetLastError on Windows, errno elsewhere; 0 when there is none).
+class SystemError : public std::runtime_error {
+public:
+    SystemError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    [[nodiscard]] int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// The system's own text for an error number (FormatMessageW / strerror), without a trailing
+// line break or full stop added by us.
+std::string SystemErrorText(int code);
+
+// --- Texts --------------------------------------------------------------------------------
+// UTF-8 to and from the wide strings of the Win32 boundary. Invalid input becomes U+FFFD.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+// UTF-16 code units (already in host order) to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// The system's ANSI code page (CP_ACP; the locale's character set on Linux) to and from UTF-8.
+// A character the code page lacks becomes what the system's standard conversion makes of it.
+std::string AnsiToUtf8(std::string_view ansi);
+std::string Utf8ToAnsi(std::string_view utf8);
+
+// A path as UTF-8 text, for logs, messages and key comparisons.
+std::string PathToUtf8(const fs::path& p);
+fs::path PathFromUtf8(std::string_view utf8);
+
+// --- Locale -------------------------------------------------------------------------------
+// The user's default locale, ignoring case, in word-sort mode (hyphens and apostrophes weigh
+// less than letters and digits). Negative, zero or positive, like strcmp.
+int CompareIgnoreCase(std::string_view a, std::string_view b);
+// Lower-casing with the user's default locale (linguistic casing).
+std::string LocaleLower(std::string_view text);
+
+// --- Clock --------------------------------------------------------------------------------
+struct LocalTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime Now();
+// The user's regional short date, a blank and long time; the date alone at exact midnight
+// (hours, minutes, seconds and milliseconds all zero).
+std::string RegionalStamp(const LocalTime& t);
+// "yyyymmdd_hhnnss", for folder and file names.
+std::string CompactStamp(const LocalTime& t);
+
+// --- Process and shell --------------------------------------------------------------------
+// True when the process runs with an elevated token (effective uid 0 on Linux).
+bool IsElevated();
+// The user's Desktop and Documents folders; empty when the system cannot tell.
+fs::path DesktopFolder();
+fs::path DocumentsFolder();
+// Hands an address to the default browser; failures pass silently.
+void OpenUrl(std::string_view url);
+
+// --- Files --------------------------------------------------------------------------------
+// Reads a whole file. The file is opened with read sharing only, so a file that another
+// program holds open for writing cannot be opened. Throws SystemError with the system's text.
+std::string ReadWholeFile(const fs::path& file);
+// Writes a whole file so that the old content survives any failure: the bytes go to a
+// temporary file beside the target, which then replaces the target in one step.
+void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes);
+
+enum class EntryKind { Files, Directories };
+// Every file (or every directory) below root, at any depth, whose name ends in extension
+// (".dll", ".vst3"; letters compared ignoring ASCII case). Depth-first pre-order: a directory's
+// entries in the order the file system returns them, a matching directory before its own
+// contents, and the walk descends into matched directories too. Symbolic links and junctions
+// are listed by the same rule but never followed, so a loop cannot hang the walk.
+// Throws SystemError when root cannot be listed.
+std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind);
+
+// True when both paths lie on the same volume (Windows: same root and volume; Linux: same device).
+// Paths that do not exist yet are judged by their nearest existing parent.
+bool SameVolume(const fs::path& a, const fs::path& b);
+
+// Moves one file. Never replaces an existing destination. Across volumes it copies, and only
+// after a complete copy deletes the source; a partial copy is removed. Throws SystemError.
+void MoveFileNoReplace(const fs::path& from, const fs::path& to);
+// Moves a directory tree. Never replaces; fails when source and destination are the same path
+// or the destination lies inside the source. Within a volume a rename; across volumes the whole
+// tree is copied, and only when the copy is complete is the source deleted; on any failure the
+// partial copy is removed and the source is left whole. Throws SystemError.
+void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
+
+}  // namespace vantorel::platform

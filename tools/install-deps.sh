@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what the build, the tests and the demo need, and only what is missing.
+# Non-interactive and idempotent: a second run installs nothing.
+set -eu
+need=""
+for p in cmake make g++ googletest libgtest-dev nlohmann-json3-dev g++-mingw-w64-x86-64 \
+         wine wine64 xvfb xdotool imagemagick qrencode zbar-tools openbox; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
+done
+[ -z "$need" ] && exit 0
+echo "Installing:$need"
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# openbox without its recommends: those pull in a whole desktop.
+$SUDO apt-get install -y -q --no-install-recommends openbox
+$SUDO apt-get install -y -q $(echo "$need" | sed 's/ openbox//')
