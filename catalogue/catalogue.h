@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,5 +29,9 @@ private:
 
 // All 429 rows.
 PluginCatalogue BuildPluginCatalogue();
+
+// The base names the table is built from (each may also have a "(m)" twin), so that checks can
+// walk the whole table, which PluginCatalogue itself never enumerates.
+std::span<const std::string_view> CatalogueBaseKeys();
 
 }  // namespace vantorel
