@@ -1,7 +1,8 @@
 #!/bin/bash
-# wine-session.sh PREFIX_DIR [--no-display] -- COMMAND...
+# wine-session.sh PREFIX_DIR [--no-display | --use-display] -- COMMAND...
 # Runs COMMAND with a private Wine prefix, a persistent warmed-up wineserver and, unless
-# --no-display, a private Xvfb display with openbox. Everything it starts is stopped on exit.
+# --no-display, a private Xvfb display with openbox (--use-display keeps the caller's $DISPLAY
+# instead). Everything it starts is stopped on exit.
 #
 # The prefix is made safe before anything runs in it: the Desktop and Documents folders that
 # Wine links to $HOME become real folders, so no test or demo can ever touch the home folder.
@@ -10,6 +11,10 @@ set -euo pipefail
 prefix=$(realpath -m "$1"); shift
 display=1
 if [ "${1:-}" = "--no-display" ]; then display=0; shift; fi
+if [ "${1:-}" = "--use-display" ]; then
+  [ -n "${DISPLAY:-}" ] || { echo "wine-session: --use-display needs DISPLAY" >&2; exit 1; }
+  display=2; shift
+fi
 [ "${1:-}" = "--" ] && shift
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
@@ -33,7 +38,7 @@ if [ "$display" = 1 ]; then
   [ -s "$TMPDIR/display" ] || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n1 "$TMPDIR/display")"
   openbox >/dev/null 2>&1 & pids+=($!)
-else
+elif [ "$display" = 0 ]; then
   unset DISPLAY
 fi
 
