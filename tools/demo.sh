@@ -1,0 +1,59 @@
+#!/bin/bash
+# demo.sh SANDBOX_PREFIX WINDOWS_BUILD_DIR
+# Shows vantorel.exe at work without touching this machine's own plug-ins: the program runs in
+# a Wine prefix of its own whose plug-in folders and Desktop are seeded with a made-up UAD
+# installation (seed-demo.sh). With a display ($DISPLAY) the window opens there and the demo ends
+# when it is closed; without one the program runs on a private virtual screen, and a screenshot
+# is saved beside the sandbox (build/demo-screenshot.png for `make run`).
+set -euo pipefail
+tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+if [ "${1:-}" = "--in-session" ]; then
+  # Second stage, inside wine-session.sh: WINEPREFIX, the wineserver and DISPLAY are set up.
+  mode=$2 sandbox=$3 exe=$4 shot=$5
+  "$tools/seed-demo.sh" "$sandbox"
+  if [ "$mode" = interactive ]; then
+    echo "demo: vantorel.exe is starting on display $DISPLAY; close its window to end the demo."
+    "$tools/wine-run.sh" "$exe" || echo "demo: vantorel.exe ended with exit code $?"
+    exit 0
+  fi
+  "$tools/wine-run.sh" "$exe" >/dev/null 2>&1 &
+  app=$!
+  sleep "${DEMO_WAIT_SECONDS:-6}"
+  if ! kill -0 "$app" 2>/dev/null; then
+    rc=0; wait "$app" || rc=$?
+    echo "demo: vantorel.exe ended early with exit code $rc; the screenshot shows what was left." >&2
+  fi
+  mkdir -p "$(dirname "$shot")"
+  import -window root "$shot"
+  echo "demo: there is no display here, so vantorel.exe ran on a private virtual screen."
+  echo "demo: screenshot saved to $shot"
+  # TODO(cli): once vantorel-cli exists, show here what a clean-up would do on this sandbox
+  # (its plan for the seeded profile and plug-in folders), so a machine without a display still
+  # sees the decisions, not only the window.
+  exit 0   # wine-session.sh stops the program and the wineserver
+fi
+
+[ $# -eq 2 ] || { echo "usage: $0 SANDBOX_PREFIX WINDOWS_BUILD_DIR" >&2; exit 2; }
+sandbox=$(realpath -m "$1")
+exe="$(realpath -m "$2")/app/vantorel.exe"
+shot="$(dirname "$sandbox")/demo-screenshot.png"
+[ -f "$exe" ] || { echo "demo: $exe is not built yet" >&2; exit 1; }
+
+# Only a prefix this script created is ever seeded: a real Wine prefix (or the home folder)
+# passed here by mistake would get its plug-in folders filled and then cleaned up.
+marker="$sandbox/.vantorel-demo-sandbox"
+if [ "$sandbox" = "/" ] || [ "$sandbox" = "$(realpath -m "${HOME:-/}")" ]; then
+  echo "demo: refusing to use $sandbox as the sandbox" >&2; exit 1
+fi
+if [ -e "$sandbox" ] && [ ! -e "$marker" ] && [ -n "$(ls -A "$sandbox")" ]; then
+  echo "demo: $sandbox exists and is not a demo sandbox; choose an empty or new folder" >&2; exit 1
+fi
+mkdir -p "$sandbox"
+touch "$marker"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$tools/wine-session.sh" "$sandbox" --use-display -- "$tools/demo.sh" --in-session interactive "$sandbox" "$exe" "$shot"
+fi
+echo "demo: no DISPLAY set; running on a private virtual screen (the first run also creates the sandbox, ~20 s)."
+exec "$tools/wine-session.sh" "$sandbox" -- "$tools/demo.sh" --in-session screenshot "$sandbox" "$exe" "$shot"
