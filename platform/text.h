@@ -1,0 +1,24 @@
+// Portable pieces shared by win32.cpp and posix.cpp. Not part of the platform interface.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <string_view>
+
+namespace vantorel::platform::detail {
+
+// UTF-8 to code points; each ill-formed sequence (its maximal invalid part) becomes U+FFFD.
+std::u32string DecodeUtf8(std::string_view utf8);
+void AppendUtf8(std::string& out, char32_t codePoint);
+// The same text with every ill-formed sequence replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view utf8);
+
+bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view ending);
+
+// Exact midnight: the regional stamp then shows the date alone.
+bool IsMidnight(const LocalTime& t);
+// 0 = Sunday, for date formats that name the weekday.
+int DayOfWeek(int year, int month, int day);
+
+}  // namespace vantorel::platform::detail
