@@ -1,0 +1,109 @@
+#include "lists/lists.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantorel {
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void ShowRecordedFlags(Grid& grid, const KeepFlags& flags)
+{
+    for (auto& row : grid.rows) {
+        if (const auto it = flags.find(row[kNameColumn]); it != flags.end()) {
+            row[kKeepColumn] = KeepText(it->second);
+        }
+    }
+}
+
+}  // namespace
+
+bool KeepTextIsTrue(std::string_view keepText)
+{
+    constexpr std::string_view kTrue = "true";
+    if (keepText.size() != kTrue.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kTrue.size(); ++i) {
+        if (AsciiLower(keepText[i]) != kTrue[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CellClick(Grid& grid, KeepFlags& flags, int column, std::size_t row)
+{
+    if (column != kKeepColumn || row >= grid.RowCount()) {
+        return;
+    }
+    auto& cells = grid.rows[row];
+    cells[kKeepColumn] = KeepText(!KeepTextIsTrue(cells[kKeepColumn]));
+    flags[cells[kNameColumn]] = KeepTextIsTrue(cells[kKeepColumn]);
+}
+
+void ReverseGrid(Grid& grid)
+{
+    for (auto& row : grid.rows) {
+        row[kKeepColumn] = KeepText(!KeepTextIsTrue(row[kKeepColumn]));
+    }
+}
+
+void SaveGridRows(const Grid& grid, RowStore& store)
+{
+    store = grid.rows;
+}
+
+void RestoreGridRows(Grid& grid, const RowStore& store)
+{
+    grid.rows = store;
+}
+
+void ApplyListFilter(std::string_view text, Grid& grid, KeepFlags& flags, RowStore& store)
+{
+    if (store.empty()) {
+        SaveGridRows(grid, store);
+    }
+    if (text.empty()) {
+        // What the shown rows held but nobody recorded (a Reverse, a Legacy change, a loaded
+        // configuration) gives way to the store and the recorded flags.
+        RestoreGridRows(grid, store);
+        ShowRecordedFlags(grid, flags);
+        return;
+    }
+
+    // Record first, so that the flags the user sees now come back at the next show-all. Of
+    // rows sharing a name, the last one's flag is the one kept.
+    for (const auto& row : grid.rows) {
+        flags[row[kNameColumn]] = KeepTextIsTrue(row[kKeepColumn]);
+    }
+
+    const std::string needle = platform::LocaleLower(text);
+    std::vector<GridRow> shown;
+    for (auto& row : grid.rows) {
+        if (platform::LocaleLower(row[kNameColumn]).find(needle) != std::string::npos) {
+            shown.push_back(std::move(row));
+        }
+    }
+    grid.rows = std::move(shown);
+    ShowRecordedFlags(grid, flags);
+}
+
+void ApplyLegacy(Grid& licList, bool legacyDown)
+{
+    for (auto& row : licList.rows) {
+        if (platform::LocaleLower(row[kNameColumn]).find("legacy") != std::string::npos) {
+            row[kKeepColumn] = KeepText(legacyDown);
+        }
+    }
+}
+
+}  // namespace vantorel
