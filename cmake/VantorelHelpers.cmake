@@ -9,11 +9,11 @@ function(vantorel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vantorel_warnings)
 endfunction()
 
-# vantorel_gtest(name SOURCES ... [DEPS ...] [GUI]): one GoogleTest program, run by CTest.
+# vantorel_gtest(name SOURCES ... [DEPS ...] [GUI] [LOCK resource]): one GoogleTest program, run by CTest.
 # Under the MinGW build CTest runs it through Wine (the toolchain's emulator). GUI tests
 # are built only for Windows and are labelled so that they run with a display.
 function(vantorel_gtest name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;DEPS" ${ARGN})
   if(ARG_GUI AND NOT WIN32)
     return()
   endif()
@@ -25,6 +25,9 @@ function(vantorel_gtest name)
     set(labels gui)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  set(props LABELS "${labels}" TIMEOUT 120)
+  if(ARG_LOCK)
+    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -1,0 +1,119 @@
+// A main window on the test display, with scripted prompts and a Desktop folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data_module.h"
+#include "platform/platform.h"
+#include "tests/gui/scripted_prompts.h"
+#include "ui/aux_forms.h"
+#include "ui/vantorel_form.h"
+
+namespace vantorel::testing {
+
+inline void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+inline std::string WindowTextOf(HWND hwnd)
+{
+    wchar_t buffer[2048];
+    int n = GetWindowTextW(hwnd, buffer, 2048);
+    return platform::Narrow(std::wstring_view(buffer, static_cast<std::size_t>(n)));
+}
+
+// One row as the real list view shows it: its check state and its name cell.
+struct ShownRow {
+    bool checked;
+    std::string name;
+    bool operator==(const ShownRow&) const = default;
+};
+
+inline std::vector<ShownRow> ShownRows(HWND list)
+{
+    std::vector<ShownRow> rows;
+    const int n = ListView_GetItemCount(list);
+    for (int i = 0; i < n; ++i) {
+        wchar_t buffer[1024] = {};
+        ListView_GetItemText(list, i, 1, buffer, 1024);
+        const UINT state = ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK);
+        rows.push_back({(state >> 12) == 2, platform::Narrow(buffer)});
+    }
+    return rows;
+}
+
+inline RECT ChildRect(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        desktop_ = std::filesystem::temp_directory_path() /
+                   ("vantorel-gui-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(desktop_);
+        std::filesystem::create_directories(desktop_);
+        VantorelUnit = TVantorelUnit{};
+        previous_ = SetPrompts(&prompts);
+        CentralDataModule = &module_;
+        TVantorelForm::DesktopPathSource = [this] { return platform::PathToUtf8(desktop_); };
+    }
+
+    void TearDown() override
+    {
+        VantorelForm = nullptr;
+        form.reset();
+        PumpMessages();
+        TVantorelForm::DesktopPathSource = nullptr;
+        CentralDataModule = nullptr;
+        SetPrompts(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(desktop_, ec);
+    }
+
+    TVantorelForm& CreateForm()
+    {
+        form = std::make_unique<TVantorelForm>();
+        VantorelForm = form.get();
+        EXPECT_TRUE(form->Create(SW_SHOWNOACTIVATE));
+        PumpMessages();
+        return *form;
+    }
+
+    std::filesystem::path WriteFile(const std::filesystem::path& name, const std::string& bytes)
+    {
+        const auto path = desktop_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    ScriptedPrompts prompts;
+    std::unique_ptr<TVantorelForm> form;
+    std::filesystem::path desktop_;
+
+private:
+    Prompts* previous_ = nullptr;
+    TCentralDataModule module_;
+};
+
+}  // namespace vantorel::testing

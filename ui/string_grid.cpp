@@ -1,0 +1,120 @@
+#include "ui/string_grid.h"
+
+#include "lists/lists.h"
+#include "platform/platform.h"
+#include "ui/theme.h"
+
+namespace vantorel {
+
+void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::string& keepHeader, int keepWidth,
+                         const std::string& nameHeader, int nameWidth)
+{
+    textColour_ = textColour;
+    hwnd_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA |
+                                LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                            0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), nullptr);
+    ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
+                                                 LVS_EX_DOUBLEBUFFER);
+    // The model owns the check state: the list asks for it per item.
+    ListView_SetCallbackMask(hwnd_, LVIS_STATEIMAGEMASK);
+    ListView_SetBkColor(hwnd_, theme::kListBack);
+    ListView_SetTextBkColor(hwnd_, theme::kListBack);
+    ListView_SetTextColor(hwnd_, textColour);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(parent, theme::FontKind::Normal)), FALSE);
+
+    const std::wstring headers[2] = {platform::Widen(keepHeader), platform::Widen(nameHeader)};
+    const int widths[2] = {keepWidth, nameWidth};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+        col.fmt = LVCFMT_LEFT;
+        col.cx = theme::Scale(parent, widths[i]);
+        col.pszText = const_cast<wchar_t*>(headers[i].c_str());
+        col.iSubItem = i;
+        ListView_InsertColumn(hwnd_, i, &col);
+    }
+}
+
+void TStringGrid::Refresh()
+{
+    ListView_SetItemCountEx(hwnd_, static_cast<int>(model_.RowCount()), LVSICF_NOSCROLL);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int TStringGrid::ColumnWidth(int column) const { return ListView_GetColumnWidth(hwnd_, column); }
+
+void TStringGrid::SetColumnWidth(int column, int width) { ListView_SetColumnWidth(hwnd_, column, width); }
+
+void TStringGrid::OnGetDispInfo(NMLVDISPINFOW& info)
+{
+    LVITEMW& item = info.item;
+    if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= model_.RowCount()) return;
+    const GridRow& row = model_.rows[static_cast<std::size_t>(item.iItem)];
+    if (item.mask & LVIF_TEXT) {
+        // Column 0 shows only its check box; the keep text is the check state.
+        scratch_ = item.iSubItem == kNameColumn ? platform::Widen(row[kNameColumn]) : std::wstring();
+        lstrcpynW(item.pszText, scratch_.c_str(), item.cchTextMax);
+    }
+    if (item.mask & LVIF_STATE) {
+        item.state = INDEXTOSTATEIMAGEMASK(KeepTextIsTrue(row[kKeepColumn]) ? 2 : 1);
+        item.stateMask = LVIS_STATEIMAGEMASK;
+    }
+}
+
+LRESULT TStringGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw)
+{
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        draw.clrText = textColour_;
+        draw.clrTextBk = theme::kListBack;
+        return CDRF_NEWFONT;
+    default: return CDRF_DODEFAULT;
+    }
+}
+
+bool TStringGrid::ClickAt(POINT pt)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = pt;
+    if (ListView_SubItemHitTest(hwnd_, &hit) < 0 || hit.iItem < 0) return false;
+    if (onCellClick_) onCellClick_(hit.iSubItem, hit.iItem);
+    return true;
+}
+
+LRESULT TStringGrid::HandleNotify(NMHDR* header, bool& handled)
+{
+    handled = false;
+    if (header->hwndFrom == ListView_GetHeader(hwnd_)) {
+        // Columns can be neither resized nor moved by the user.
+        if (header->code == HDN_BEGINTRACKW || header->code == HDN_BEGINTRACKA ||
+            header->code == HDN_DIVIDERDBLCLICKW || header->code == HDN_DIVIDERDBLCLICKA) {
+            handled = true;
+            return TRUE;
+        }
+        return 0;
+    }
+    if (header->hwndFrom != hwnd_) return 0;
+    handled = true;
+    switch (header->code) {
+    case LVN_GETDISPINFOW: OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return 0;
+    case NM_CUSTOMDRAW: return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case NM_CLICK: {
+        ClickAt(reinterpret_cast<NMITEMACTIVATE*>(header)->ptAction);
+        return 0;
+    }
+    case LVN_KEYDOWN: {
+        // Space on the focused row acts like a click on its keep cell.
+        if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_SPACE) {
+            int row = ListView_GetNextItem(hwnd_, -1, LVNI_FOCUSED);
+            if (row >= 0 && onCellClick_) onCellClick_(kKeepColumn, row);
+        }
+        return 0;
+    }
+    default: handled = false; return 0;
+    }
+}
+
+}  // namespace vantorel

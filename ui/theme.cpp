@@ -1,0 +1,89 @@
+#include "ui/theme.h"
+
+#include <map>
+#include <tuple>
+
+namespace vantorel::theme {
+
+int DpiOf(HWND hwnd)
+{
+    // GetDpiForWindow exists from Windows 10 1607 on; fall back to the screen's DPI before that.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi && hwnd) {
+        if (UINT dpi = getDpi(hwnd)) return static_cast<int>(dpi);
+    }
+    HDC dc = GetDC(nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int Scale(HWND hwnd, int units) { return MulDiv(units, DpiOf(hwnd), 96); }
+
+HFONT Font(HWND hwnd, FontKind kind)
+{
+    static std::map<std::pair<int, FontKind>, HFONT> fonts;
+    const int dpi = DpiOf(hwnd);
+    auto& slot = fonts[{dpi, kind}];
+    if (slot) return slot;
+    int px = 12;
+    int weight = FW_NORMAL;
+    switch (kind) {
+    case FontKind::Normal: break;
+    case FontKind::Bold: weight = FW_BOLD; break;
+    case FontKind::Header: px = 16; weight = FW_BOLD; break;
+    case FontKind::AboutTitle: px = 20; weight = FW_BOLD; break;
+    }
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(px, dpi, 96);
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy_s(lf.lfFaceName, L"Segoe UI");
+    slot = CreateFontIndirectW(&lf);
+    return slot;
+}
+
+HBRUSH Brush(COLORREF colour)
+{
+    static std::map<COLORREF, HBRUSH> brushes;
+    auto& slot = brushes[colour];
+    if (!slot) slot = CreateSolidBrush(colour);
+    return slot;
+}
+
+void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
+{
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    const bool pressed = down || (item.itemState & ODS_SELECTED);
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+
+    FillRect(dc, &r, Brush(pressed ? kButtonDown : kButtonFace));
+    HPEN pen = CreatePen(PS_SOLID, 1, focused ? kFocus : kButtonBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    if (focused) {
+        // A second ring, so keyboard focus shows on every face colour.
+        Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+
+    wchar_t text[256];
+    int n = GetWindowTextW(item.hwndItem, text, 256);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, disabled ? kDisabledText : textColour);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    if (pressed) OffsetRect(&r, 1, 1);
+    const bool top = (GetWindowLongW(item.hwndItem, GWL_STYLE) & BS_TOP) != 0;
+    DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | (top ? DT_TOP : DT_VCENTER));
+    SelectObject(dc, oldFont);
+}
+
+}  // namespace vantorel::theme

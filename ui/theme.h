@@ -1,0 +1,39 @@
+// The program's one look: a dark band style with light text, in which the colours that the
+// windows name (medium sea green and red lists, green and red Reverse captions, white header
+// label, antique white donation texts) keep their exact values.
+#pragma once
+
+#include <windows.h>
+
+namespace vantorel::theme {
+
+inline constexpr COLORREF kWindow = RGB(45, 45, 48);
+inline constexpr COLORREF kBand = RGB(30, 30, 32);
+inline constexpr COLORREF kListBack = RGB(24, 24, 26);
+inline constexpr COLORREF kButtonFace = RGB(62, 62, 66);
+inline constexpr COLORREF kButtonDown = RGB(0, 96, 160);
+inline constexpr COLORREF kButtonBorder = RGB(90, 90, 96);
+inline constexpr COLORREF kText = RGB(241, 241, 241);
+inline constexpr COLORREF kDisabledText = RGB(120, 120, 124);
+inline constexpr COLORREF kFocus = RGB(0, 122, 204);
+
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kGreen = RGB(0, 128, 0);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kMediumSeaGreen = RGB(60, 179, 113);
+inline constexpr COLORREF kAntiqueWhite = RGB(250, 235, 215);
+
+// Layout units are pixels at 96 DPI; Scale turns them into pixels at the window's DPI.
+int Scale(HWND hwnd, int units);
+int DpiOf(HWND hwnd);
+
+enum class FontKind { Normal, Bold, Header, AboutTitle };
+// Fonts for the DPI of hwnd; created once per DPI and kept until the program ends.
+HFONT Font(HWND hwnd, FontKind kind);
+
+HBRUSH Brush(COLORREF colour);
+
+// Draws an owner-drawn push or toggle button in the program's look.
+void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down);
+
+}  // namespace vantorel::theme
