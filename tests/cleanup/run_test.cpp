@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "cleanup/cleanup.h"
 #include "sandbox.h"
 
@@ -300,6 +304,58 @@ TEST_F(CleanupRun, AcrossVolumesItemsArriveWholeAndSourcesGo)
     EXPECT_TRUE(fs::is_directory(vst3 / "Sub"));
     EXPECT_TRUE(test::BundleIsWhole(vst3 / "UAD Kept.vst3"));
     EXPECT_TRUE(test::ReadFile(names.logFile).ends_with(" - Cleanup finished\r\n"));
+}
+
+// A move across volumes that cannot be completed leaves the item whole where it was, and
+// nothing of it in the removal folder; the second pass tries again.
+TEST_F(CleanupRun, AcrossVolumesAFailedMoveLeavesTheItemWhereItWas)
+{
+    const auto other = test::OtherVolume();
+    if (!other)
+        GTEST_SKIP() << "no second volume on this machine";
+    test::Sandbox desktop(*other);
+    const fs::path bundle = vst3 / "UAD Gone.vst3";
+    test::MakeBundle(bundle);
+    std::vector<std::string> failing{"UAD Gone"};
+#ifdef _WIN32
+    // Another program holds a file of the bundle, and a VST2 library, open for itself alone.
+    test::WriteFile(vst2 / "UAD Deep.dll", std::string(100000, 'd'));
+    failing.push_back("UAD Deep");
+    const auto hold = [](const fs::path& file) {
+        return CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE heldBinary = hold(bundle / "Contents" / "Resources" / "moduleinfo.json");
+    const HANDLE heldLibrary = hold(vst2 / "UAD Deep.dll");
+    ASSERT_NE(heldBinary, INVALID_HANDLE_VALUE);
+    ASSERT_NE(heldLibrary, INVALID_HANDLE_VALUE);
+#else
+    // A link inside a bundle cannot be carried to another volume faithfully.
+    fs::create_symlink("moduleinfo.json", bundle / "Contents" / "Resources" / "link");
+#endif
+    const fs::path removalDir = desktop.Root() / "UAD_Removed_Plugins_20240131_142305";
+
+    ProcessFolders(Input({vst3, true}, {vst2, true}, {aax, true}), removalDir, log);
+
+#ifdef _WIN32
+    CloseHandle(heldBinary);
+    CloseHandle(heldLibrary);
+    EXPECT_EQ(test::ReadFile(vst2 / "UAD Deep.dll"), std::string(100000, 'd'));
+    EXPECT_FALSE(fs::exists(removalDir / "VST" / "Universal Audio" / "UAD Deep.dll"));
+#else
+    EXPECT_TRUE(fs::is_symlink(bundle / "Contents" / "Resources" / "link"));
+    fs::remove(bundle / "Contents" / "Resources" / "link");
+#endif
+    const auto texts = test::Texts(log);
+    for (const auto& key : failing) {
+        EXPECT_EQ(LinesOf(texts, key),
+                  (std::vector<std::string>{"Processing " + key, "Removing   " + key, "Error processing " + key + ". ",
+                                            "Processing " + key, "Removing   " + key,
+                                            "Error processing " + key + ". "}));
+    }
+    EXPECT_TRUE(test::BundleIsWhole(bundle));
+    EXPECT_FALSE(fs::exists(removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3"));
+    // Only the destination folder made before the move stays behind, empty.
+    EXPECT_TRUE(fs::is_empty(removalDir / "VST3" / "Universal Audio"));
 }
 
 }  // namespace
