@@ -1,0 +1,142 @@
+#include "config/config.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/platform.h"
+
+namespace vantorel {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr const char* kDemoMember = "DemoList";
+constexpr const char* kLicMember = "LicList";
+constexpr const char* kChecked = "Checked";
+constexpr const char* kText = "Text";
+
+void SaveGrid(Json& root, const Grid& grid, const char* member)
+{
+    Json rows = Json::array();
+    for (const auto& row : grid.rows) {
+        Json element = Json::object();
+        element[kChecked] = row[kKeepColumn] == kTrueText;
+        element[kText] = row[kNameColumn];
+        rows.push_back(std::move(element));
+    }
+    root[member] = std::move(rows);
+}
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    throw std::runtime_error(message);
+}
+
+std::string RowOf(const char* member, std::size_t row)
+{
+    return std::string("'") + member + "' row " + std::to_string(row);
+}
+
+// Reading is strict about kinds, because only a file this program saved is expected:
+// - the member must be an array ("Value 'DemoList' is not an array");
+// - each element that reaches a row must be an object ("Value 'DemoList' row 3 is not an
+//   object"); rows count from 0, as the grid counts them;
+// - "Checked" must be a JSON boolean and "Text" a JSON string: no "true" as text, no 0 or 1,
+//   no null, no number as a name ("Value 'Checked' of 'DemoList' row 3 is not a boolean",
+//   "Value 'Text' of 'DemoList' row 3 is not a string");
+// - a missing "Checked" or "Text" is "Value 'Checked' not found" / "Value 'Text' not found".
+// Elements past the grid's last row are not looked at; other members are ignored.
+// Each row is written as soon as it is read, "Checked" before "Text": rows before a failure
+// keep their new cells, and a failing "Text" leaves its row's keep cell already set.
+void LoadGrid(const Json& root, Grid& grid, const char* member)
+{
+    const auto found = root.find(member);
+    if (found == root.end()) {
+        Fail(std::string("Value '") + member + "' not found");
+    }
+    if (!found->is_array()) {
+        Fail(std::string("Value '") + member + "' is not an array");
+    }
+    const auto& elements = *found;
+    const std::size_t n = std::min(grid.RowCount(), elements.size());
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto& element = elements[r];
+        if (!element.is_object()) {
+            Fail("Value " + RowOf(member, r) + " is not an object");
+        }
+        const auto checked = element.find(kChecked);
+        if (checked == element.end()) {
+            Fail(std::string("Value '") + kChecked + "' not found");
+        }
+        if (!checked->is_boolean()) {
+            Fail(std::string("Value '") + kChecked + "' of " + RowOf(member, r) + " is not a boolean");
+        }
+        grid.SetCell(kKeepColumn, r, KeepText(checked->get<bool>()));
+
+        const auto text = element.find(kText);
+        if (text == element.end()) {
+            Fail(std::string("Value '") + kText + "' not found");
+        }
+        if (!text->is_string()) {
+            Fail(std::string("Value '") + kText + "' of " + RowOf(member, r) + " is not a string");
+        }
+        grid.SetCell(kNameColumn, r, text->get<std::string>());
+    }
+}
+
+}  // namespace
+
+void SaveConfig(const Grid& demoList, const Grid& licList, const std::filesystem::path& file)
+{
+    Json root = Json::object();
+    SaveGrid(root, demoList, kDemoMember);
+    SaveGrid(root, licList, kLicMember);
+    // The dump escapes the control characters that have no short escape as \u00xx, so every
+    // saved name loads back. Names are valid UTF-8; should one not be, its bad bytes become
+    // U+FFFD rather than making the save fail.
+    const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+
+    std::string bytes;
+    bytes.reserve(kBom.size() + text.size());
+    bytes.append(kBom).append(text);
+    platform::WriteWholeFileAtomically(file, bytes);
+}
+
+void LoadConfig(Grid& demoList, Grid& licList, const std::filesystem::path& file)
+{
+    // A folder at the path is no configuration file either. Any other trouble looking at the
+    // path is left to the read, which reports it with the system's words.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found || std::filesystem::is_directory(status)) {
+        return;
+    }
+
+    // The parser skips a leading byte-order mark itself; a file without one reads the same.
+    const Json root = Json::parse(platform::ReadWholeFile(file), nullptr, false);
+    if (root.is_discarded()) {
+        return;
+    }
+    if (!root.is_object()) {
+        Fail("Invalid class typecast");
+    }
+    LoadGrid(root, demoList, kDemoMember);
+    LoadGrid(root, licList, kLicMember);
+}
+
+std::filesystem::path ConfigTargetPath(const std::filesystem::path& documents, const std::filesystem::path& chosen)
+{
+    // operator/ would put a name that starts at a root on the documents folder's drive.
+    if (chosen.has_root_name() || chosen.has_root_directory()) {
+        return chosen;
+    }
+    return documents / chosen;
+}
+
+}  // namespace vantorel
