@@ -22,7 +22,9 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
     ListView_SetBkColor(hwnd_, theme::kListBack);
     ListView_SetTextBkColor(hwnd_, theme::kListBack);
     ListView_SetTextColor(hwnd_, textColour);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(parent, theme::FontKind::Normal)), FALSE);
+    HFONT font = theme::Font(parent, theme::FontKind::Normal);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(ListView_GetHeader(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     const std::wstring headers[2] = {platform::Widen(keepHeader), platform::Widen(nameHeader)};
     const int widths[2] = {keepWidth, nameWidth};
@@ -45,7 +47,12 @@ void TStringGrid::Refresh()
 
 int TStringGrid::ColumnWidth(int column) const { return ListView_GetColumnWidth(hwnd_, column); }
 
-void TStringGrid::SetColumnWidth(int column, int width) { ListView_SetColumnWidth(hwnd_, column, width); }
+void TStringGrid::SetColumnWidth(int column, int width)
+{
+    ListView_SetColumnWidth(hwnd_, column, width);
+    // Some list views keep the header's old text clipping until it repaints.
+    InvalidateRect(ListView_GetHeader(hwnd_), nullptr, TRUE);
+}
 
 void TStringGrid::OnGetDispInfo(NMLVDISPINFOW& info)
 {

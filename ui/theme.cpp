@@ -22,6 +22,33 @@ int DpiOf(HWND hwnd)
 
 int Scale(HWND hwnd, int units) { return MulDiv(units, DpiOf(hwnd), 96); }
 
+namespace {
+
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// Segoe UI where the system has it; Tahoma (present on every Windows and in Wine) otherwise,
+// since a substituted face measures text differently from how it draws it.
+const wchar_t* FaceName()
+{
+    static const wchar_t* face = [] {
+        LOGFONTW lf{};
+        lf.lfCharSet = DEFAULT_CHARSET;
+        wcscpy_s(lf.lfFaceName, L"Segoe UI");
+        bool found = false;
+        HDC dc = GetDC(nullptr);
+        EnumFontFamiliesExW(dc, &lf, FontFound, reinterpret_cast<LPARAM>(&found), 0);
+        ReleaseDC(nullptr, dc);
+        return found ? L"Segoe UI" : L"Tahoma";
+    }();
+    return face;
+}
+
+}  // namespace
+
 HFONT Font(HWND hwnd, FontKind kind)
 {
     static std::map<std::pair<int, FontKind>, HFONT> fonts;
@@ -41,7 +68,7 @@ HFONT Font(HWND hwnd, FontKind kind)
     lf.lfWeight = weight;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    wcscpy_s(lf.lfFaceName, L"Segoe UI");
+    wcscpy_s(lf.lfFaceName, FaceName());
     slot = CreateFontIndirectW(&lf);
     return slot;
 }
@@ -62,7 +89,7 @@ void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
     const bool focused = (item.itemState & ODS_FOCUS) != 0;
 
-    FillRect(dc, &r, Brush(pressed ? kButtonDown : kButtonFace));
+    FillRect(dc, &r, Brush(disabled ? kDisabledFace : pressed ? kButtonDown : kButtonFace));
     HPEN pen = CreatePen(PS_SOLID, 1, focused ? kFocus : kButtonBorder);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));

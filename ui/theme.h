@@ -10,11 +10,13 @@ namespace vantorel::theme {
 inline constexpr COLORREF kWindow = RGB(45, 45, 48);
 inline constexpr COLORREF kBand = RGB(30, 30, 32);
 inline constexpr COLORREF kListBack = RGB(24, 24, 26);
-inline constexpr COLORREF kButtonFace = RGB(62, 62, 66);
-inline constexpr COLORREF kButtonDown = RGB(0, 96, 160);
-inline constexpr COLORREF kButtonBorder = RGB(90, 90, 96);
+inline constexpr COLORREF kButtonFace = RGB(214, 214, 218);
+inline constexpr COLORREF kButtonDown = RGB(150, 178, 206);
+inline constexpr COLORREF kButtonBorder = RGB(120, 120, 128);
+inline constexpr COLORREF kButtonText = RGB(24, 24, 26);
 inline constexpr COLORREF kText = RGB(241, 241, 241);
-inline constexpr COLORREF kDisabledText = RGB(120, 120, 124);
+inline constexpr COLORREF kDisabledText = RGB(196, 196, 200);
+inline constexpr COLORREF kDisabledFace = RGB(120, 120, 126);
 inline constexpr COLORREF kFocus = RGB(0, 122, 204);
 
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);

@@ -109,7 +109,7 @@ void TVantorelForm::CreateButton(TButton& b, int id, const wchar_t* text, int x,
     b.anchorRight = anchorRight;
     b.toggle = toggle;
     b.down = down;
-    b.textColour = colour ? colour : theme::kText;
+    b.textColour = colour ? colour : theme::kButtonText;
     b.hwnd = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | extraStyle,
                              0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              GetModuleHandleW(nullptr), nullptr);
