@@ -24,6 +24,12 @@ if [ "${1:-}" = "--in-session" ]; then
     rc=0; wait "$app" || rc=$?
     echo "demo: vantorel.exe ended early with exit code $rc; the screenshot shows what was left." >&2
   fi
+  # The start-up prompt offers the profile on the Desktop: answer Yes (its default button), so
+  # that the screenshot shows the two lists filled.
+  if prompt=$(xdotool search --name '^Confirm$' 2>/dev/null | head -n1) && [ -n "$prompt" ]; then
+    xdotool windowactivate --sync "$prompt" key Return >/dev/null 2>&1 || true
+    sleep 2
+  fi
   mkdir -p "$(dirname "$shot")"
   import -window root "$shot"
   echo "demo: there is no display here, so vantorel.exe ran on a private virtual screen."
