@@ -1,0 +1,598 @@
+// vantorel-cli through the real binary: natively a child process, in the Windows build the .exe
+// started with CreateProcessW under Wine. Every test works in a throw-away tree of its own with
+// a Desktop, a profile and the three plug-in folders.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using vantorel::platform::PathFromUtf8;
+using vantorel::platform::PathToUtf8;
+
+fs::path P(const std::string& utf8)
+{
+    return PathFromUtf8(utf8);
+}
+
+std::string U8(const fs::path& p)
+{
+    return PathToUtf8(p);
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << U8(file);
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct CliResult {
+    int code = -1;
+    std::string out, err;
+};
+
+// Standard input is the null device, so the program never sees a terminal.
+CliResult RunCli(const std::vector<std::string>& args, const fs::path& scratch)
+{
+    const fs::path outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
+    CliResult r;
+#ifdef _WIN32
+    // The build names the exe by its Linux path; Wine shows the Linux root as drive Z:.
+    std::string exe = "Z:" + std::string(VANTOREL_CLI_UNIX);
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    auto quote = [](const std::wstring& a) {
+        std::wstring q = L"\"";
+        std::size_t backslashes = 0;
+        for (wchar_t c : a) {
+            if (c == L'\\') {
+                ++backslashes;
+                continue;
+            }
+            q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+            backslashes = 0;
+            q.push_back(c);
+        }
+        q.append(backslashes * 2, L'\\');
+        return q + L"\"";
+    };
+    std::wstring cmd = quote(vantorel::platform::Widen(exe));
+    for (const auto& a : args) cmd += L" " + quote(vantorel::platform::Widen(a));
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    auto open = [&](const fs::path& f, DWORD access, DWORD disposition) {
+        return CreateFileW(f.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = open(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = open(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    const bool started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << exe << ": " << GetLastError();
+        return r;
+    }
+    WaitForSingleObject(pi.hProcess, 120000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    r.code = static_cast<int>(code);
+#else
+    std::vector<std::string> argv{VANTOREL_CLI_UNIX};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << rc;
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return r;
+}
+
+json Parse(const CliResult& r)
+{
+    try {
+        return json::parse(r.out);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not JSON: " << e.what() << "\n" << r.out << "\nstderr: " << r.err;
+        return json::object();
+    }
+}
+
+// Every entry below root: its relative path, and a file's bytes or "<dir>".
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = U8(e.path().lexically_relative(root));
+        tree[rel] = e.is_directory() ? "<dir>" : "file:" + ReadFile(e.path());
+    }
+    return tree;
+}
+
+// The tags' folders as the clean-up's removal folder names them.
+constexpr const char* kTags[] = {"VST3", "VST", "AAX"};
+constexpr const char* kExtensions[] = {".vst3", ".dll", ".aaxplugin"};
+
+// A small installation: each key in all three formats, one sub-folder with a non-ASCII name,
+// entries that a run must never touch, and a profile on a Desktop whose name is not ASCII.
+class CliTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        std::ostringstream name;
+        name << "cli-" << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << std::hex
+             << random() << random();
+#ifdef _WIN32
+        const fs::path parent = fs::temp_directory_path();
+#else
+        const fs::path parent = fs::current_path();
+#endif
+        root = parent / name.str();
+        scratch = root / "scratch";
+        desktop = root / P("Schreibtisch \xC3\x9C \xE2\x9C\x93");  // "Schreibtisch Ü ✓"
+        plugins = root / "Plugins";
+        fs::create_directories(scratch);
+        fs::create_directories(desktop);
+        for (const char* tag : kTags) folders.push_back(plugins / tag / "Universal Audio");
+        for (std::size_t k = 0; k < 3; ++k) {
+            for (const auto& key : kKeys) Install(k, P(key));
+            Install(k, P(kSubFolder) / "UAD Neve 1073(m)");
+            Install(k, P("Console Link"));
+        }
+        WriteFile(folders[0] / "UAD Raw.vst3", "a VST3 plug-in stored as one file");
+        WriteFile(desktop / "UADSystemProfile.txt",
+                  "UAD Detailed System Profile\r\n"
+                  "UAD Pultec Passive EQ Collection: Authorized for all devices\r\n"
+                  "UAD 4K Buss Compressor: Authorized for all devices\r\n"
+                  "UAD Neve 1073 Preamp and EQ Collection: Demo, 3 days remaining\r\n"
+                  "UAD Pultec EQP-1A Legacy EQ: Authorized for all devices\r\n"
+                  "UAD EMT 140 Plate Reverb: Demo not started\r\n"
+                  "UAD Neve 1073 Legacy EQ: Demo expired\r\n");
+        original = Snapshot(root);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        if (!otherDesktop.empty()) fs::remove_all(otherDesktop, ignored);
+    }
+
+    void Install(std::size_t kind, const fs::path& key)
+    {
+        const fs::path item = folders[kind] / (key.native() + P(kExtensions[kind]).native());
+        const std::string name = U8(item.filename());
+        if (kind == 1) {
+            WriteFile(item, "library " + name);
+        } else {
+            WriteFile(item / "Contents" / "x86_64-win" / item.filename(), "binary " + name);
+            WriteFile(item / "Contents" / "Resources" / "moduleinfo.json", "{\"Name\":\"" + name + "\"}");
+        }
+    }
+
+    std::vector<std::string> FolderArgs() const
+    {
+        return {"--vst3", U8(folders[0]), "--vst2", U8(folders[1]), "--aax", U8(folders[2])};
+    }
+    std::vector<std::string> RunArgs(const std::string& command, std::vector<std::string> extra = {}) const
+    {
+        std::vector<std::string> a{command, "--profile", U8(desktop / "UADSystemProfile.txt"), "--desktop",
+                                   U8(desktop)};
+        const auto f = FolderArgs();
+        a.insert(a.end(), f.begin(), f.end());
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    CliResult Cli(const std::vector<std::string>& args) const { return RunCli(args, scratch); }
+
+    // The one folder a clean-up made on the Desktop.
+    fs::path RemovalFolder() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(desktop))
+            if (e.is_directory()) found.push_back(e.path());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? fs::path() : found.front();
+    }
+
+    static constexpr const char* kKeys[] = {
+        "UAD 4K Buss Compressor", "UAD 4K Buss Compressor(m)", "UAD Pultec EQP-1A Legacy",
+        "UAD Neve 1073",          "UAD Cooper Time Cube",      "UAD Meter Bridge",
+    };
+    static constexpr const char* kSubFolder = "Powered Plug-Ins \xC3\x84\xC3\x96";  // "Powered Plug-Ins ÄÖ"
+
+    fs::path root, scratch, desktop, plugins, otherDesktop;
+    std::vector<fs::path> folders;
+    std::map<std::string, std::string> original;
+};
+
+// A plan's or a clean-up's items as (tag, source) -> outcome, and the same with the destination.
+// The destination is taken below the removal folder, whose time stamp differs between the two.
+std::map<std::pair<std::string, std::string>, std::string> Outcomes(const json& doc)
+{
+    std::map<std::pair<std::string, std::string>, std::string> m;
+    const fs::path removal = P(doc.at("removalDir").get<std::string>());
+    for (const auto& item : doc.at("items")) {
+        const fs::path destination = P(item.at("destination").get<std::string>());
+        m[{item.at("tag").get<std::string>(), item.at("source").get<std::string>()}] =
+            item.at("outcome").get<std::string>() + " -> " + U8(destination.lexically_relative(removal));
+    }
+    return m;
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> options;
+    // The outcome of each key (the same in every format); the sub-folder's mono Neve last.
+    std::vector<std::string> expected;
+};
+
+// kKeys order, then the sub-folder's "UAD Neve 1073(m)".
+const PlanCase kPlanCases[] = {
+    {"defaults", {}, {"stays", "keeping", "stays", "removing", "keeping", "keeping", "removing"}},
+    {"mono and legacy removed",
+     {"--mono", "remove", "--legacy", "remove"},
+     {"stays", "removing", "removing", "removing", "keeping", "keeping", "removing"}},
+    {"named choices",
+     {"--remove", "UAD 4K Buss Compressor", "--keep", "UAD Neve 1073 Preamp and EQ Collection", "--mono=keep"},
+     {"removing", "removing", "stays", "keeping", "keeping", "keeping", "keeping"}},
+    {"later choice wins",
+     {"--keep", "UAD 4K Buss Compressor", "--remove", "UAD 4K Buss Compressor"},
+     {"removing", "removing", "stays", "removing", "keeping", "keeping", "removing"}},
+};
+
+TEST_F(CliTree, PlanCleanAndRestoreAgreeItemByItem)
+{
+    for (const auto& c : kPlanCases) {
+        SCOPED_TRACE(c.name);
+        const CliResult plan = Cli(RunArgs("plan", [&] { auto o = c.options; o.push_back("--json"); return o; }()));
+        ASSERT_EQ(plan.code, 0) << plan.err;
+        const json planned = Parse(plan);
+        EXPECT_EQ(Snapshot(root), original) << "a plan changed the tree";
+
+        // Every UAD bundle and library, in every format, with the expected decision; nothing else.
+        std::map<std::pair<std::string, std::string>, std::string> expected;
+        for (std::size_t k = 0; k < 3; ++k) {
+            for (std::size_t i = 0; i <= std::size(kKeys); ++i) {
+                const fs::path key = i < std::size(kKeys) ? P(kKeys[i]) : P(kSubFolder) / "UAD Neve 1073(m)";
+                expected[{kTags[k], U8(folders[k] / (key.native() + P(kExtensions[k]).native()))}] = c.expected[i];
+            }
+        }
+        std::map<std::pair<std::string, std::string>, std::string> got;
+        for (const auto& item : planned.at("items"))
+            got[{item.at("tag").get<std::string>(), item.at("source").get<std::string>()}] =
+                item.at("outcome").get<std::string>();
+        EXPECT_EQ(got, expected);
+
+        const CliResult clean = Cli(RunArgs("clean", [&] { auto o = c.options; o.insert(o.end(), {"--yes", "--json"}); return o; }()));
+        ASSERT_EQ(clean.code, 0) << clean.err;
+        const json cleaned = Parse(clean);
+        EXPECT_EQ(Outcomes(cleaned), Outcomes(planned));
+        const fs::path removal = RemovalFolder();
+        EXPECT_EQ(cleaned.at("removalDir").get<std::string>(), U8(removal));
+
+        // The log, the disk and the report all say the same per item.
+        std::multiset<std::string> removingLines, plannedRemovals;
+        for (const auto& line : cleaned.at("log")) {
+            const std::string text = line.get<std::string>();
+            if (const auto at = text.find(" - Removing   "); at != std::string::npos)
+                removingLines.insert(text.substr(at + 14));
+        }
+        for (const auto& item : cleaned.at("items")) {
+            const fs::path source = P(item.at("source").get<std::string>());
+            const fs::path destination = P(item.at("destination").get<std::string>());
+            const bool removing = item.at("outcome") == "removing";
+            if (removing) plannedRemovals.insert(item.at("fileKey").get<std::string>());
+            EXPECT_EQ(item.at("result"), removing ? "moved" : "kept") << U8(source);
+            EXPECT_EQ(fs::exists(source), !removing) << U8(source);
+            EXPECT_EQ(fs::exists(destination), removing) << U8(destination);
+            const fs::path below = removal / item.at("tag").get<std::string>() / "Universal Audio";
+            EXPECT_EQ(U8(destination).rfind(U8(below), 0), 0u) << U8(destination);
+        }
+        EXPECT_EQ(removingLines, plannedRemovals);
+        EXPECT_TRUE(fs::is_regular_file(cleaned.at("logFile").get<std::string>()));
+        EXPECT_EQ(cleaned.at("log").back().get<std::string>().substr(cleaned.at("log").back().get<std::string>().size() - 16),
+                  "Cleanup finished");
+
+        const CliResult restore = Cli([&] {
+            std::vector<std::string> a{"restore", U8(removal), "--json"};
+            const auto f = FolderArgs();
+            a.insert(a.end(), f.begin(), f.end());
+            return a;
+        }());
+        ASSERT_EQ(restore.code, 0) << restore.err;
+        const json restored = Parse(restore);
+        EXPECT_EQ(restored.at("items").size(), plannedRemovals.size());
+        for (const auto& item : restored.at("items")) EXPECT_EQ(item.at("result"), "restored") << item.dump();
+
+        // The removal folder keeps the two logs only; the rest of the tree is as it was.
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(removal)) left.insert(U8(e.path().filename()));
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left.begin()->rfind("Vantorel_", 0), 0u);
+        EXPECT_EQ(std::next(left.begin())->rfind("Vantorel_restore_", 0), 0u);
+        fs::remove_all(removal);
+        EXPECT_EQ(Snapshot(root), original);
+    }
+}
+
+TEST_F(CliTree, RestoreAcrossVolumesGivesBackTheTree)
+{
+#ifdef _WIN32
+    const fs::path other = "D:\\";
+#else
+    const fs::path other = "/dev/shm";
+#endif
+    std::error_code ec;
+    if (!fs::is_directory(other, ec) || vantorel::platform::SameVolume(other, root))
+        GTEST_SKIP() << "no second volume here";
+    otherDesktop = other / root.filename();
+    fs::create_directories(otherDesktop);
+    auto args = RunArgs("clean", {"--yes", "--json", "--mono", "remove", "--legacy", "remove", "--remove",
+                                  "UAD 4K Buss Compressor"});
+    args[4] = U8(otherDesktop);
+    const CliResult clean = Cli(args);
+    ASSERT_EQ(clean.code, 0) << clean.out << clean.err;
+    const json cleaned = Parse(clean);
+    EXPECT_EQ(cleaned.at("summary").at("moved"), 15);  // all but the unknown two, in three formats
+    EXPECT_NE(Snapshot(root), original);
+
+    std::vector<std::string> restore{"restore", cleaned.at("removalDir").get<std::string>()};
+    const auto f = FolderArgs();
+    restore.insert(restore.end(), f.begin(), f.end());
+    const CliResult r = Cli(restore);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(Snapshot(root), original);
+}
+
+TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
+{
+    ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
+    const fs::path removal = RemovalFolder();
+    const fs::path reinstalled = folders[1] / "UAD Neve 1073.dll";
+    const fs::path kept = removal / "VST" / "Universal Audio" / "UAD Neve 1073.dll";
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    WriteFile(reinstalled, "a newer installation");
+    const auto afterClean = Snapshot(root);
+
+    std::vector<std::string> args{"restore", U8(removal), "--json"};
+    const auto f = FolderArgs();
+    args.insert(args.end(), f.begin(), f.end());
+    args.push_back("--plan");
+    const CliResult plan = Cli(args);
+    EXPECT_EQ(plan.code, 0) << plan.err;
+    EXPECT_EQ(Snapshot(root), afterClean) << "restore --plan changed something";
+
+    args.pop_back();
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    const json doc = Parse(r);
+    int exists = 0, restored = 0;
+    for (const auto& item : doc.at("items")) {
+        if (item.at("result") == "exists") {
+            ++exists;
+            EXPECT_EQ(item.at("source").get<std::string>(), U8(kept));
+            EXPECT_NE(item.at("error").get<std::string>().find("UAD Neve 1073.dll"), std::string::npos);
+        } else {
+            EXPECT_EQ(item.at("result"), "restored") << item.dump();
+            ++restored;
+        }
+    }
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(restored, 5);
+    EXPECT_EQ(ReadFile(reinstalled), "a newer installation");
+    EXPECT_EQ(ReadFile(kept), "library UAD Neve 1073.dll");
+    const std::string log = ReadFile(doc.at("logFile").get<std::string>());
+    EXPECT_NE(log.find(" - Error restoring UAD Neve 1073.dll. "), std::string::npos) << log;
+    EXPECT_NE(log.find(" - Restore finished\r\n"), std::string::npos) << log;
+
+    // Human output names the item that stayed.
+    args.erase(std::find(args.begin(), args.end(), "--json"));
+    const CliResult again = Cli(args);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.out.find("exists"), std::string::npos) << again.out;
+}
+
+TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
+{
+    WriteFile(scratch / "not-json.conf", "this is no configuration");
+    WriteFile(scratch / "array.conf", "[]");
+    const std::string profile = U8(desktop / "UADSystemProfile.txt");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"tidy"},
+        {"profile"},
+        {"profile", U8(root / "missing.txt")},
+        {"which"},
+        {"plan", "--vst3", U8(folders[0])},  // no --profile
+        {"plan", "--profile", profile, "--vst3"},
+        {"clean", "--profile", U8(root / "missing.txt"), "--yes"},
+        {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "missing.conf")},
+        {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "not-json.conf")},
+        {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "array.conf")},
+        {"clean", "--profile", profile, "--yes", "--keep", "UAD No Such Plug-in"},
+        {"clean", "--profile", profile, "--yes", "--legacy", "maybe"},
+        {"clean", "--profile", profile, "--yes", "--frobnicate"},
+        {"clean", "--profile", profile, "--yes", "--plan"},
+        {"clean", "--profile", profile, "--yes", "--desktop", U8(root / "no-desktop")},
+        {"clean", "--profile", profile, "--yes", "extra"},
+        {"restore", U8(root / "no-removal-folder")},
+        {"restore", U8(desktop), "--yes"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c) shown += " " + a;
+        SCOPED_TRACE(shown);
+        // A run never gets near the real Desktop: it is named first, and a case's own comes later.
+        auto args = c;
+        if (!args.empty() && (args[0] == "clean" || args[0] == "plan"))
+            args.insert(args.begin() + 1, {"--desktop", U8(desktop)});
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind("vantorel-cli: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_EQ(Snapshot(root).size(), original.size() + 2);  // the two input files only
+    fs::remove(scratch / "not-json.conf");
+    fs::remove(scratch / "array.conf");
+    EXPECT_EQ(Snapshot(root), original);
+}
+
+TEST_F(CliTree, CleanWithoutATerminalOrYesRefuses)
+{
+    const CliResult r = Cli(RunArgs("clean"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(root), original);
+}
+
+TEST_F(CliTree, ProfileListsAsLoadedAndServesAsConfiguration)
+{
+    const CliResult r = Cli({"profile", U8(desktop / "UADSystemProfile.txt"), "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    json doc = Parse(r);
+    const json expected = json::parse(R"({
+        "DemoList": [{"Checked": false, "Text": "UAD EMT 140 Plate Reverb"},
+                     {"Checked": false, "Text": "UAD Neve 1073 Legacy EQ"},
+                     {"Checked": false, "Text": "UAD Neve 1073 Preamp and EQ Collection"}],
+        "LicList": [{"Checked": true, "Text": "UAD 4K Buss Compressor"},
+                    {"Checked": true, "Text": "UAD Pultec EQP-1A Legacy EQ"},
+                    {"Checked": true, "Text": "UAD Pultec Passive EQ Collection"}]})");
+    EXPECT_EQ(doc, expected);
+
+    // Edited and handed back, it is a configuration applied row by row.
+    doc["DemoList"][2]["Checked"] = true;
+    doc["LicList"][1]["Checked"] = false;
+    WriteFile(scratch / "edited.conf", "\xEF\xBB\xBF" + doc.dump());
+    const CliResult plan = Cli(RunArgs("plan", {"--config", U8(scratch / "edited.conf"), "--json"}));
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    std::map<std::string, std::string> vst3;
+    const json planned = Parse(plan);
+    for (const auto& item : planned.at("items"))
+        if (item.at("tag") == "VST3") vst3[item.at("fileKey").get<std::string>()] = item.at("outcome").get<std::string>();
+    EXPECT_EQ(vst3["UAD Pultec EQP-1A Legacy"], "removing");
+    EXPECT_EQ(vst3["UAD Neve 1073"], "keeping");
+    EXPECT_EQ(vst3["UAD 4K Buss Compressor"], "stays");
+
+    const CliResult text = Cli({"profile", U8(desktop / "UADSystemProfile.txt")});
+    EXPECT_NE(text.out.find("  [x] UAD 4K Buss Compressor\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  [ ] UAD EMT 140 Plate Reverb\n"), std::string::npos) << text.out;
+}
+
+TEST_F(CliTree, PlanExplainsEachDecision)
+{
+    const CliResult r = Cli(RunArgs("plan", {"--mono", "remove", "--json"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, json> vst3;
+    const json planned = Parse(r);
+    for (const auto& item : planned.at("items"))
+        if (item.at("tag") == "VST3") vst3[item.at("fileKey").get<std::string>()] = item;
+
+    const json& legacy = vst3.at("UAD Pultec EQP-1A Legacy");
+    EXPECT_EQ(legacy.at("licenceNames"),
+              json::parse(R"(["UAD Pultec Passive EQ Collection", "UAD Pultec EQP-1A Legacy EQ"])"));
+    EXPECT_EQ(legacy.at("matches"), json::parse(R"([
+        {"list": "LicList", "row": 2, "name": "UAD Pultec Passive EQ Collection", "keep": "True"},
+        {"list": "LicList", "row": 1, "name": "UAD Pultec EQP-1A Legacy EQ", "keep": "True"}])"));
+    EXPECT_EQ(vst3.at("UAD Neve 1073").at("matches"), json::parse(R"([
+        {"list": "DemoList", "row": 2, "name": "UAD Neve 1073 Preamp and EQ Collection", "keep": "False"}])"));
+    EXPECT_TRUE(vst3.at("UAD Cooper Time Cube").at("notFound"));
+    EXPECT_TRUE(vst3.at("UAD Cooper Time Cube").at("inCatalogue"));
+    EXPECT_FALSE(vst3.at("UAD Meter Bridge").at("inCatalogue"));
+    EXPECT_TRUE(vst3.at("UAD 4K Buss Compressor(m)").at("mono"));
+    EXPECT_EQ(vst3.at("UAD 4K Buss Compressor(m)").at("outcome"), "removing");
+
+    const CliResult text = Cli(RunArgs("plan", {"--mono", "remove"}));
+    EXPECT_NE(text.out.find("  move  UAD 4K Buss Compressor(m).vst3\n"
+                            "          licensed \"UAD 4K Buss Compressor\" True\n"
+                            "          mono     \"(m)\" in the name; removed (--mono remove)\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("UAD Cooper Time Cube.vst3\n          not found in List! (licence names \"UAD Cooper Time Cube Delay\")"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(CliTree, WhichVersionAndHelp)
+{
+    const CliResult which = Cli({"which", "UAD Pultec EQP-1A Legacy(m)"});
+    EXPECT_EQ(which.code, 0);
+    EXPECT_EQ(which.out, "UAD Pultec Passive EQ Collection\nUAD Pultec EQP-1A Legacy EQ\n");
+    EXPECT_EQ(Cli({"which", "UAD Pultec EQP-1A Legacy (m)"}).code, 1);
+    EXPECT_EQ(Cli({"which", "uad pultec eqp-1a"}).code, 1);
+
+    EXPECT_EQ(Cli({"--version"}).out, "11.8.2\n");
+    for (const char* command : {"profile", "plan", "clean", "restore", "which"}) {
+        const CliResult help = Cli({command, "--help"});
+        EXPECT_EQ(help.code, 0) << command;
+        EXPECT_EQ(help.out.rfind(std::string("Usage: vantorel-cli ") + command, 0), 0u) << help.out;
+    }
+    const CliResult help = Cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("restore REMOVAL_FOLDER"), std::string::npos);
+}
+
+}  // namespace
