@@ -108,10 +108,12 @@ LRESULT TStringGrid::HandleNotify(NMHDR* header, bool& handled)
     switch (header->code) {
     case LVN_GETDISPINFOW: OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return 0;
     case NM_CUSTOMDRAW: return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
-    case NM_CLICK: {
+    case NM_CLICK:
+    case NM_DBLCLK:
+        // The second click of a quick pair arrives as a double click only; it is a click on
+        // the cell all the same, so two quick clicks on a keep cell give back its flag.
         ClickAt(reinterpret_cast<NMITEMACTIVATE*>(header)->ptAction);
         return 0;
-    }
     case LVN_KEYDOWN: {
         // Space on the focused row acts like a click on its keep cell.
         if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_SPACE) {

@@ -185,8 +185,12 @@ void TVantorelForm::FormCreate()
     SetWindowTextW(HeaderLabel, platform::Widen(std::string("V") + " " + TVantorelUnit::AppVersion).c_str());
 
     VantorelUnit.Folders = DefaultFolderSettings();
-    for (int i = 0; i < 5; ++i) SetPathCaption(i);
-    for (int i = 3; i < 5; ++i) {
+    // The AU and LUNA rows are hidden; their captions keep the layout texts.
+    for (int i = 0; i < 5; ++i) {
+        if (VantorelUnit.Folder(i).shown) {
+            SetPathCaption(i);
+            continue;
+        }
         ShowWindow(PathBoxes[i], SW_HIDE);
         ShowWindow(EditPathBtns[i].hwnd, SW_HIDE);
     }
