@@ -353,7 +353,7 @@ TEST_F(CliTree, PlanCleanAndRestoreAgreeItemByItem)
             EXPECT_EQ(U8(destination).rfind(U8(below), 0), 0u) << U8(destination);
         }
         EXPECT_EQ(removingLines, plannedRemovals);
-        EXPECT_TRUE(fs::is_regular_file(cleaned.at("logFile").get<std::string>()));
+        EXPECT_TRUE(fs::is_regular_file(P(cleaned.at("logFile").get<std::string>())));
         EXPECT_EQ(cleaned.at("log").back().get<std::string>().substr(cleaned.at("log").back().get<std::string>().size() - 16),
                   "Cleanup finished");
 
@@ -445,7 +445,7 @@ TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
     EXPECT_EQ(restored, 5);
     EXPECT_EQ(ReadFile(reinstalled), "a newer installation");
     EXPECT_EQ(ReadFile(kept), "library UAD Neve 1073.dll");
-    const std::string log = ReadFile(doc.at("logFile").get<std::string>());
+    const std::string log = ReadFile(P(doc.at("logFile").get<std::string>()));
     EXPECT_NE(log.find(" - Error restoring UAD Neve 1073.dll. "), std::string::npos) << log;
     EXPECT_NE(log.find(" - Restore finished\r\n"), std::string::npos) << log;
 
