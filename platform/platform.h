@@ -3,7 +3,8 @@
 //
 // Texts are UTF-8 std::string; paths are std::filesystem::path (wide on Windows, so a name
 // that is not valid UTF-16 still works for file operations). Failures throw SystemError,
-// whose message is the text the user should read.
+// whose message is the text the user should read: what failed, the paths in quotes and the
+// system's own text, e.g. Cannot move "C:\a.dll" to "D:\a.dll": <the system's text>.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,9 @@ std::string Narrow(std::wstring_view wide);
 // UTF-16 code units (already in host order) to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // The system's ANSI code page (CP_ACP; the locale's character set on Linux) to and from UTF-8.
-// A character the code page lacks becomes what the system's standard conversion makes of it.
+// A character the code page lacks becomes what the system's standard conversion makes of it
+// (on Windows a best-fit letter or "?", e.g. Ω becomes "O" in 1252; on Linux "?"). Bytes that
+// are invalid in the code page become U+FFFD.
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 
@@ -49,9 +52,15 @@ fs::path PathFromUtf8(std::string_view utf8);
 
 // --- Locale -------------------------------------------------------------------------------
 // The user's default locale, ignoring case, in word-sort mode (hyphens and apostrophes weigh
-// less than letters and digits). Negative, zero or positive, like strcmp.
+// less than letters and digits). Negative, zero or positive, like strcmp. Texts that differ
+// only in letter case compare equal, so sort with std::stable_sort for a repeatable order.
+// On Linux an approximation with the same promises: compare case-folded with hyphens and
+// apostrophes set aside (blanks and punctuation before digits before letters, a Latin-1 letter
+// with a diacritic right after its base letter), then the diacritics, then the text with fewer
+// hyphens and apostrophes first.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
-// Lower-casing with the user's default locale (linguistic casing).
+// Lower-casing with the user's default locale (linguistic casing). On Linux under the "C" or
+// "POSIX" locale, Unicode's own case mapping, so that Ä and Σ still become ä and σ.
 std::string LocaleLower(std::string_view text);
 
 // --- Clock --------------------------------------------------------------------------------
@@ -88,21 +97,28 @@ enum class EntryKind { Files, Directories };
 // (".dll", ".vst3"; letters compared ignoring ASCII case). Depth-first pre-order: a directory's
 // entries in the order the file system returns them, a matching directory before its own
 // contents, and the walk descends into matched directories too. Symbolic links and junctions
-// are listed by the same rule but never followed, so a loop cannot hang the walk.
-// Throws SystemError when root cannot be listed.
+// are listed by the same rule (a link to a directory counts as a directory) but never followed,
+// so a loop cannot hang the walk. Throws SystemError when root, or any directory below it,
+// cannot be listed (for example because it vanished during the walk).
 std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind);
 
 // True when both paths lie on the same volume (Windows: same root and volume; Linux: same device).
 // Paths that do not exist yet are judged by their nearest existing parent.
 bool SameVolume(const fs::path& a, const fs::path& b);
 
-// Moves one file. Never replaces an existing destination. Across volumes it copies, and only
-// after a complete copy deletes the source; a partial copy is removed. Throws SystemError.
+// Moves one file. Never replaces an existing destination (moving a file onto itself is refused
+// the same way). Across volumes it copies, and only after a complete copy deletes the source;
+// a partial copy is removed, and so is a complete copy whose source cannot be deleted, so the
+// file is never in both places. Throws SystemError.
 void MoveFileNoReplace(const fs::path& from, const fs::path& to);
 // Moves a directory tree. Never replaces; fails when source and destination are the same path
 // or the destination lies inside the source. Within a volume a rename; across volumes the whole
 // tree is copied, and only when the copy is complete is the source deleted; on any failure the
-// partial copy is removed and the source is left whole. Throws SystemError.
+// partial copy is removed and the source is left whole. Across volumes a tree that is, or
+// contains, a link or a special file is refused before anything is copied. If the source cannot
+// be deleted after a complete copy, the copy is removed again while the source is still whole;
+// once part of the source is gone, the complete copy stays and the error says "Copied ... but
+// cannot remove ...": nothing is ever lost. Throws SystemError.
 void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
 
 }  // namespace vantorel::platform

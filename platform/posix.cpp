@@ -90,8 +90,9 @@ std::string Iconv(const char* to, const char* from, std::string_view input, std:
             result = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // the shift back to the initial state
             flushed = result != static_cast<size_t>(-1);
         }
+        const int error = result == static_cast<size_t>(-1) ? errno : 0;
         out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+        if (error != 0 && error != E2BIG) {
             if (inLeft == 0) break;
             out.append(replacement);
             const size_t skip = std::min(inLeft, skipLength(in, inLeft));

@@ -1164,5 +1164,40 @@ TEST_F(Moves, FolderAcrossVolumesFailingDeleteLosesNothing)
     for (const auto& [relative, content] : Snapshot(bundle)) EXPECT_EQ(tree.at(relative), content) << relative;
 }
 
+TEST_F(Moves, ALinkedBundleMovesAsALinkOrNotAtAll)
+{
+    const fs::path target = Local("Elsewhere/UAD Real.vst3");
+    const Tree tree = MakeBundle(target);
+    fs::create_directories(Local("Plugins"));
+    const fs::path link = Local("Plugins/UAD Linked.vst3");
+    if (!MakeLink(target, link)) GTEST_SKIP() << kNoLinks;
+
+    // Across volumes the link cannot travel, and nothing may be deleted through it.
+    const fs::path away = Away(true);
+    if (!away.empty()) {
+        const SystemError e = Caught([&] { MoveDirectoryNoReplace(link, away / "UAD Linked.vst3"); });
+        EXPECT_NE(std::string(e.what()).find("is a link"), std::string::npos) << e.what();
+        EXPECT_FALSE(fs::exists(away / "UAD Linked.vst3"));
+        EXPECT_EQ(Snapshot(link), tree);
+    }
+
+    // Within the volume the link itself moves; its target stays where it was.
+    fs::create_directories(Local("Removed"));
+    MoveDirectoryNoReplace(link, Local("Removed/UAD Linked.vst3"));
+    EXPECT_EQ(Snapshot(Local("Removed/UAD Linked.vst3")), tree);
+#ifdef _WIN32
+    if (WineUnixName() != nullptr) {
+        // Wine 8 renames the link's target instead and leaves the link behind, dangling.
+        // Nothing is lost; the bundle is in the removal folder all the same.
+        return;
+    }
+    EXPECT_TRUE(GetFileAttributesW(Local("Removed/UAD Linked.vst3").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    EXPECT_TRUE(fs::is_symlink(Local("Removed/UAD Linked.vst3")));
+#endif
+    EXPECT_EQ(Snapshot(target), tree);
+    EXPECT_FALSE(fs::exists(link));
+}
+
 }  // namespace
 }  // namespace vantorel::platform
