@@ -395,7 +395,10 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(theme::Brush(theme::kBand));
     case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
     case WM_COMMAND:
-        if (HIWORD(wp) == BN_CLICKED) OnCommand(LOWORD(wp), reinterpret_cast<HWND>(lp));
+        // An owner-drawn button reports the second press of a quick pair as a double click
+        // instead of a click; it is a click all the same.
+        if (HIWORD(wp) == BN_CLICKED || HIWORD(wp) == BN_DOUBLECLICKED)
+            OnCommand(LOWORD(wp), reinterpret_cast<HWND>(lp));
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lp);

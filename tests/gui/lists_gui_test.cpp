@@ -89,11 +89,19 @@ void Click(HWND list, POINT pt, bool doubleClick = false)
     PumpMessages();
 }
 
+// A key press on target, handled as the program's own message loop handles it: the main
+// window's dialog manager (Tab, arrows between controls) sees it first.
 void Key(HWND target, UINT vk)
 {
     PostMessageW(target, WM_KEYDOWN, vk, 1);
     PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
-    PumpMessages();
+    HWND main = GetAncestor(target, GA_ROOT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (IsDialogMessageW(main, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
 }
 
 int FocusedRow(HWND list) { return ListView_GetNextItem(list, -1, LVNI_FOCUSED); }
@@ -339,6 +347,32 @@ TEST_F(Lists, ToggleButtonsStayDownUntilTheNextClickAndLookPressedWhileDown)
     // A plain button never stays down.
     Press(f.SelectAllLicsBtn);
     EXPECT_EQ(FaceColour(f.SelectAllLicsBtn.hwnd), theme::kButtonFace);
+}
+
+TEST_F(Lists, TwoQuickClicksOnAButtonAreTwoClicks)
+{
+    TVantorelForm& f = CreateLoaded();
+    // The second press of a quick pair reaches an owner-drawn button as a double click.
+    auto doubleClick = [](const TButton& b) {
+        const LPARAM lp = MAKELPARAM(5, 5);
+        PostMessageW(b.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+        PostMessageW(b.hwnd, WM_LBUTTONUP, 0, lp);
+        PostMessageW(b.hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lp);
+        PostMessageW(b.hwnd, WM_LBUTTONUP, 0, lp);
+        PumpMessages();
+    };
+    doubleClick(f.MonoBtn);
+    EXPECT_TRUE(f.MonoBtn.IsDown());
+    EXPECT_TRUE(VantorelUnit.KeepMono);
+    doubleClick(f.LegacyBtn);
+    EXPECT_TRUE(f.LegacyBtn.IsDown());
+    doubleClick(f.SelectAllDemoBtn);
+    EXPECT_EQ(Shown(f.DemoList.Handle()), Texts(kDemo));
+    prompts.inputs = {std::string("pultec")};
+    doubleClick(f.FilterBtn);  // asks, filters, then releases and shows all
+    EXPECT_EQ(prompts.inputCaptions.size(), 1u);
+    EXPECT_FALSE(f.FilterBtn.IsDown());
+    EXPECT_EQ(Shown(f.LicList.Handle()), Texts(kLicensed));
 }
 
 TEST_F(Lists, NameColumnsFollowTheirListsThroughResizesAndSplitterDrags)
