@@ -1,8 +1,11 @@
 #include "ui/aux_forms.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "app/data_module.h"
 #include "platform/platform.h"
-#include "ui/theme.h"
+#include "ui/picture.h"
 
 #ifndef VANTOREL_SITE_URL
 #define VANTOREL_SITE_URL "https://vantorel.org"
@@ -15,6 +18,24 @@
 #endif
 
 namespace vantorel {
+
+namespace {
+
+constexpr std::string_view kSecure = "https://";
+
+// The About window shows the site's host and opens its secure address: they must name the same site.
+constexpr bool SiteMatchesHost(std::string_view url, std::string_view host)
+{
+    if (!url.starts_with(kSecure)) return false;
+    url.remove_prefix(kSecure.size());
+    return url.starts_with(host) && (url.size() == host.size() || url[host.size()] == '/');
+}
+static_assert(SiteMatchesHost(VANTOREL_SITE_URL, VANTOREL_SITE_HOST),
+              "VANTOREL_SITE_URL must be the https:// address of VANTOREL_SITE_HOST");
+static_assert(std::string_view(VANTOREL_DONATE_URL).starts_with(kSecure),
+              "VANTOREL_DONATE_URL must be an https:// address");
+
+}  // namespace
 
 const char* const kSiteUrl = VANTOREL_SITE_URL;
 const char* const kSiteHost = VANTOREL_SITE_HOST;
@@ -58,7 +79,16 @@ namespace {
 
 constexpr wchar_t kToolFormClass[] = L"TVantorelToolForm";
 
-enum : int { IdOk = IDOK, IdClose = 10, IdLink = 11, IdDonateUrl = 12, IdText = 13 };
+// A link reads as one on the dark window; the focus blue is too dark for text there.
+constexpr COLORREF kLinkText = RGB(86, 156, 214);
+
+enum : int { IdClose = IDCLOSE, IdLink = 11, IdDonateUrl = 12, IdText = 13 };
+
+// A tool-window frame with a caption but no system menu, so no title-bar buttons: the window
+// closes through its own button. No WS_CLIPCHILDREN: the labels are transparent (the About
+// window's by-line and notice line overlap), so the window paints the background under them.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION;
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 
 std::wstring WindowText(HWND hwnd)
 {
@@ -67,9 +97,27 @@ std::wstring WindowText(HWND hwnd)
     return text;
 }
 
-void SetFont(HWND control, HWND form, theme::FontKind kind)
+// Sets a transparent label's text; the window repaints the background under the old text.
+void SetLabelText(HWND label, const std::wstring& text)
 {
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(form, kind)), FALSE);
+    SetWindowTextW(label, text.c_str());
+    RECT r;
+    GetWindowRect(label, &r);
+    HWND form = GetParent(label);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(form, &r, TRUE);
+}
+
+RECT FrameFor(int clientW, int clientH, int dpi)
+{
+    RECT r{0, 0, clientW, clientH};
+    // From Windows 10 1607 on the frame follows the window's DPI; before that, the system's.
+    using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust = reinterpret_cast<AdjustForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjust || !adjust(&r, kStyle, FALSE, kExStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+    return r;
 }
 
 }  // namespace
@@ -79,41 +127,113 @@ void SetFont(HWND control, HWND form, theme::FontKind kind)
 void TToolForm::CreateForm(const wchar_t* caption, int clientW, int clientH)
 {
     RegisterOnce(kToolFormClass, theme::Brush(theme::kWindow));
-    // A tool-window frame with a caption but no system menu, so no title-bar buttons: the window
-    // closes through its own button.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
-    const DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
-    RECT r{0, 0, theme::Scale(nullptr, clientW), theme::Scale(nullptr, clientH)};
-    AdjustWindowRectEx(&r, style, FALSE, ex);
-    CreateOf(kToolFormClass, ex, style, caption, 0, 0, r.right - r.left, r.bottom - r.top, nullptr);
+    clientW_ = clientW;
+    clientH_ = clientH;
+    CreateOf(kToolFormClass, kExStyle, kStyle, caption, 0, 0, 0, 0, nullptr);
+    FitClientArea();
+}
+
+void TToolForm::FitClientArea()
+{
+    const RECT r = FrameFor(theme::Scale(hwnd_, clientW_), theme::Scale(hwnd_, clientH_), theme::DpiOf(hwnd_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND TToolForm::Place(HWND control, Kind kind, int x, int y, int w, int h, theme::FontKind font,
+                      const wchar_t* picture)
+{
+    placed_.push_back({control, kind, RECT{x, y, w, h}, font, picture});
+    return control;
+}
+
+const TToolForm::Placed* TToolForm::Find(HWND control) const
+{
+    auto it = std::find_if(placed_.begin(), placed_.end(), [control](const Placed& p) { return p.hwnd == control; });
+    return it == placed_.end() ? nullptr : &*it;
 }
 
 HWND TToolForm::AddControl(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
-                           int id)
+                           int id, theme::FontKind font)
 {
     HWND c = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, theme::Scale(hwnd_, x),
                              theme::Scale(hwnd_, y), theme::Scale(hwnd_, w), theme::Scale(hwnd_, h), hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SetFont(c, hwnd_, theme::FontKind::Normal);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, font)), FALSE);
+    return Place(c, Kind::Plain, x, y, w, h, font, nullptr);
+}
+
+HWND TToolForm::AddButton(const wchar_t* text, int x, int y, int w, int h, int id)
+{
+    HWND c = AddControl(L"BUTTON", text, WS_TABSTOP | BS_OWNERDRAW, x, y, w, h, id);
+    placed_.back().kind = Kind::Button;
     return c;
+}
+
+HWND TToolForm::AddLink(const std::wstring& text, int x, int y, int w, int h, int id)
+{
+    // An owner-drawn button drawn as a label: it takes the focus and clicks on Space, which a
+    // static control cannot.
+    HWND c = AddControl(L"BUTTON", text, WS_TABSTOP | BS_OWNERDRAW, x, y, w, h, id, theme::FontKind::Bold);
+    placed_.back().kind = Kind::Link;
+    return c;
+}
+
+HWND TToolForm::AddPicture(const wchar_t* picture, int x, int y, int w, int h)
+{
+    HWND c = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE, x, y, w, h, -1);
+    placed_.back().kind = Kind::Picture;
+    placed_.back().picture = picture;
+    picture::Show(c, picture, theme::kWindow);
+    return c;
+}
+
+void TToolForm::ApplyLayout()
+{
+    for (const Placed& p : placed_) {
+        MoveWindow(p.hwnd, theme::Scale(hwnd_, p.units.left), theme::Scale(hwnd_, p.units.top),
+                   theme::Scale(hwnd_, p.units.right), theme::Scale(hwnd_, p.units.bottom), FALSE);
+        SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, p.font)), FALSE);
+        if (p.picture) picture::Show(p.hwnd, p.picture, theme::kWindow);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TToolForm::CentreOn(HWND owner)
+{
+    RECT me{}, area{};
+    GetWindowRect(hwnd_, &me);
+    MONITORINFO mi{sizeof(mi)};
+    GetMonitorInfoW(MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
+    if (!owner || !GetWindowRect(owner, &area)) area = mi.rcWork;
+    const int w = me.right - me.left, h = me.bottom - me.top;
+    // Centred on the owner, yet whole on its screen when the owner hangs over an edge.
+    const int x = std::clamp(static_cast<int>(area.left + (area.right - area.left - w) / 2),
+                             static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
+    const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
+                             static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
+    SetWindowPos(hwnd_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TToolForm::ShowModal(HWND owner)
 {
-    // Centred on the main window.
-    RECT o{}, me{};
-    GetWindowRect(owner, &o);
-    GetWindowRect(hwnd_, &me);
-    const int w = me.right - me.left, h = me.bottom - me.top;
+    if (showing_) return;
     SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    SetWindowPos(hwnd_, HWND_TOPMOST, o.left + ((o.right - o.left) - w) / 2, o.top + ((o.bottom - o.top) - h) / 2, 0,
-                 0, SWP_NOSIZE);
+    RECT before{};
+    GetWindowRect(hwnd_, &before);
+    CentreOn(owner);
+    RECT after{};
+    GetWindowRect(hwnd_, &after);
+    // Moving onto a screen of another DPI resizes the window (WM_DPICHANGED): centre it again.
+    if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top)
+        CentreOn(owner);
+
     closing_ = false;
     showing_ = true;
-    EnableWindow(owner, FALSE);
+    if (owner) EnableWindow(owner, FALSE);
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+    HWND first = firstFocus_ ? firstFocus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (first) SetFocus(first);
     MSG msg;
     while (!closing_) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -122,15 +242,17 @@ void TToolForm::ShowModal(HWND owner)
             break;
         }
         if (got < 0) break;
+        // Tab, Enter and Esc as in a dialog: Esc arrives as IDCANCEL, Enter as IDOK.
         if (!IsDialogMessageW(hwnd_, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    EnableWindow(owner, TRUE);
+    // The owner first, so that activation returns to it when this window hides.
+    if (owner) EnableWindow(owner, TRUE);
     ShowWindow(hwnd_, SW_HIDE);
     showing_ = false;
-    SetActiveWindow(owner);
+    if (owner) SetActiveWindow(owner);
 }
 
 void TToolForm::OnCommand(int id, int)
@@ -138,29 +260,104 @@ void TToolForm::OnCommand(int id, int)
     if (id == IDOK || id == IDCANCEL || id == IdClose) Close();
 }
 
-bool TToolForm::OnCtlColor(HDC dc, HWND, HBRUSH& brush)
+COLORREF TToolForm::TextColour(HWND) const { return theme::kText; }
+
+void TToolForm::DrawItem(const DRAWITEMSTRUCT& item)
 {
-    SetTextColor(dc, theme::kText);
-    SetBkColor(dc, theme::kWindow);
-    brush = theme::Brush(theme::kWindow);
-    return true;
+    const Placed* p = Find(item.hwndItem);
+    if (!p) return;
+    if (p->kind == Kind::Button) {
+        theme::DrawButton(item, theme::kButtonText, false);
+        return;
+    }
+    // A link: bold text on the window's colour, the focus shown around the text.
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    FillRect(dc, &r, theme::Brush(theme::kWindow));
+    const std::wstring text = WindowText(item.hwndItem);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, TextColour(item.hwndItem));
+    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT t = r;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, format | DT_CALCRECT);
+        OffsetRect(&t, (r.right - r.left - (t.right - t.left)) / 2, (r.bottom - r.top - (t.bottom - t.top)) / 2);
+        InflateRect(&t, 2, 1);
+        IntersectRect(&t, &t, &r);
+        SetTextColor(dc, theme::kText);
+        SetBkColor(dc, theme::kWindow);
+        DrawFocusRect(dc, &t);
+    }
+    SelectObject(dc, oldFont);
 }
 
 LRESULT TToolForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
-    case WM_CTLCOLORSTATIC:
+    case WM_COMMAND:
+        // Enter on a focused link follows it, as Space does.
+        if (LOWORD(wp) == IDOK) {
+            HWND focus = GetFocus();
+            if (const Placed* p = Find(focus); p && p->kind == Kind::Link) {
+                OnCommand(GetDlgCtrlID(focus), BN_CLICKED);
+                return 0;
+            }
+        }
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_DRAWITEM: DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        HWND control = reinterpret_cast<HWND>(lp);
+        SetTextColor(dc, TextColour(control));
+        SetBkColor(dc, theme::kWindow);
+        const Placed* p = Find(control);
+        if (p && p->kind == Kind::Plain) {
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        }
+        return reinterpret_cast<LRESULT>(theme::Brush(theme::kWindow));
+    }
     case WM_CTLCOLOREDIT: {
-        HBRUSH brush = nullptr;
-        if (OnCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), brush))
-            return reinterpret_cast<LRESULT>(brush);
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, theme::kText);
+        SetBkColor(dc, theme::kListBack);
+        return reinterpret_cast<LRESULT>(theme::Brush(theme::kListBack));
+    }
+    case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(theme::Brush(theme::kWindow));
+    case WM_SETCURSOR: {
+        const Placed* p = Find(reinterpret_cast<HWND>(wp));
+        if (p && p->kind == Kind::Link && LOWORD(lp) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
         break;
     }
-    case WM_SETCURSOR:
-        if (OnSetCursor(reinterpret_cast<HWND>(wp))) return TRUE;
+    case WM_ACTIVATE:
+        // Keep the focused control across a switch to another program and back, as a dialog does.
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        } else if (lastFocus_ && IsWindow(lastFocus_) && showing_) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
         break;
+    case WM_DPICHANGED: {
+        const auto* r = reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        FitClientArea();
+        ApplyLayout();
+        return 0;
+    }
     case WM_CLOSE: Close(); return 0;  // Alt+F4 closes like the window's button
+    case WM_DESTROY:
+        for (const Placed& p : placed_)
+            if (p.picture) picture::Show(p.hwnd, nullptr, theme::kWindow);
+        break;
     default: break;
     }
     return Default(msg, wp, lp);
@@ -171,16 +368,19 @@ LRESULT TToolForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 TAboutForm::TAboutForm()
 {
     CreateForm(L"About Vantorel", 300, 200);
-    OKBtn = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 170, 75, 25, IdOk);
-    MakerLogoImage = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE, 8, 8, 89, 65, 0);
-    VantorelImage = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE, 219, 8, 73, 65, 0);
-    Label1 = AddControl(L"STATIC", L"Vantorel", SS_CENTER | SS_NOPREFIX, 8, 70, 284, 32, 0);
-    SetFont(Label1, hwnd_, theme::FontKind::AboutTitle);
-    Label2 = AddControl(L"STATIC", L"Written by the Vantorel project", SS_CENTER | SS_NOPREFIX, 8, 102, 284, 20, 0);
-    Label3 = AddControl(L"STATIC", L"\u00A9 2026 The Vantorel project", SS_CENTER | SS_NOPREFIX, 8, 118, 284, 20, 0);
-    LinkLabel = AddControl(L"STATIC", platform::Widen(kSiteHost), SS_CENTER | SS_NOPREFIX | SS_NOTIFY, 8, 140, 284,
-                           20, IdLink);
-    for (HWND label : {Label2, Label3, LinkLabel}) SetFont(label, hwnd_, theme::FontKind::Bold);
+    // The toolkit's default button size.
+    OKBtn = AddButton(L"OK", 112, 170, 80, 22, IDOK);
+    MakerLogoImage = AddPicture(picture::kMakerLogo, 8, 8, 89, 65);
+    VantorelImage = AddPicture(picture::kAppLogo, 219, 8, 73, 65);
+    // Single lines, centred both ways, never wrapped or cut with an ellipsis.
+    const DWORD label = SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
+    Label1 = AddControl(L"STATIC", L"Vantorel", label, 8, 70, 284, 32, -1, theme::FontKind::AboutTitle);
+    Label2 = AddControl(L"STATIC", L"Written by the Vantorel project", label, 8, 102, 284, 20, -1,
+                        theme::FontKind::Bold);
+    Label3 = AddControl(L"STATIC", L"Copyright \u00A9 2026 the Vantorel project", label, 8, 118, 284, 20, -1,
+                        theme::FontKind::Bold);
+    LinkLabel = AddLink(platform::Widen(kSiteHost), 8, 140, 284, 20, IdLink);
+    SetFirstFocus(OKBtn);
 }
 
 void TAboutForm::AddVersionOnce(const std::string& version)
@@ -188,56 +388,36 @@ void TAboutForm::AddVersionOnce(const std::string& version)
     const std::wstring text = WindowText(Label1);
     const std::wstring suffix = L" " + platform::Widen(version);
     if (text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) return;
-    SetWindowTextW(Label1, (text + suffix).c_str());
+    SetLabelText(Label1, text + suffix);
 }
 
+// The fixed secure address of the site, not the label's text (which shows only the host).
 void TAboutForm::LinkLabelClick() { CurrentPrompts().OpenUrl(kSiteUrl); }
 
 void TAboutForm::OnCommand(int id, int code)
 {
-    if (id == IdLink && code == STN_CLICKED) LinkLabelClick();
+    if (id == IdLink && code == BN_CLICKED) LinkLabelClick();
     else TToolForm::OnCommand(id, code);
 }
 
-bool TAboutForm::OnCtlColor(HDC dc, HWND control, HBRUSH& brush)
-{
-    TToolForm::OnCtlColor(dc, control, brush);
-    if (control == LinkLabel) SetTextColor(dc, theme::kFocus);
-    return true;
-}
-
-bool TAboutForm::OnSetCursor(HWND control)
-{
-    if (control != LinkLabel) return false;
-    SetCursor(LoadCursorW(nullptr, IDC_HAND));
-    return true;
-}
+COLORREF TAboutForm::TextColour(HWND control) const { return control == LinkLabel ? kLinkText : theme::kText; }
 
 // --- Help -------------------------------------------------------------------------------------
 
 THelpForm::THelpForm()
 {
     CreateForm(L"Help", 665, 516);
+    CloseBtn = AddButton(L"Close", 248, 478, 161, 30, IdClose);
     std::wstring text;
     for (int i = 0; i < 19; ++i) {
         if (i) text += L"\r\n";
         text += kHelpLines[i];
     }
+    // Wrapped at the box's width (no horizontal scrolling), scrolled vertically; the reader may
+    // type into it, and the typing stays while the program runs.
     HelpText = AddControl(L"EDIT", text, WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                                              ES_WANTRETURN, 24, 25, 633, 445, IdText);
-    CloseBtn = AddControl(L"BUTTON", L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON, 248, 478, 161, 30, IdClose);
-}
-
-void THelpForm::OnCommand(int id, int code) { TToolForm::OnCommand(id, code); }
-
-bool THelpForm::OnCtlColor(HDC dc, HWND control, HBRUSH& brush)
-{
-    TToolForm::OnCtlColor(dc, control, brush);
-    if (control == HelpText) {
-        SetBkColor(dc, theme::kListBack);
-        brush = theme::Brush(theme::kListBack);
-    }
-    return true;
+    SetFirstFocus(CloseBtn);
 }
 
 // --- Donate -----------------------------------------------------------------------------------
@@ -245,20 +425,19 @@ bool THelpForm::OnCtlColor(HDC dc, HWND control, HBRUSH& brush)
 TDonateForm::TDonateForm()
 {
     CreateForm(L"Donate", 480, 340);
-    DonateURL = AddControl(L"STATIC", platform::Widen(kDonateUrl), SS_CENTER | SS_NOPREFIX | SS_NOTIFY, 10, 269, 462,
-                           25, IdDonateUrl);
-    QRImage = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE, 160, 104, 161, 157, 0);
-    DonateLabel = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 24, 16, 433, 64, 0);
-    CloseBtn = AddControl(L"BUTTON", L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON, 160, 302, 161, 30, IdClose);
-    for (HWND label : {DonateURL, DonateLabel}) SetFont(label, hwnd_, theme::FontKind::Bold);
+    DonateURL = AddLink(platform::Widen(kDonateUrl), 10, 269, 462, 25, IdDonateUrl);
+    QRImage = AddPicture(picture::kDonateQR, 160, 104, 161, 157);
+    DonateLabel = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 24, 16, 433, 64, -1, theme::FontKind::Bold);
+    CloseBtn = AddButton(L"Close", 160, 302, 161, 30, IdClose);
+    SetFirstFocus(CloseBtn);
     FormCreate();
 }
 
 void TDonateForm::FormCreate()
 {
-    SetWindowTextW(DonateLabel, L"Please use the QR-Code or the link below to donate.\r\n"
-                                L"Your donation will help this project to survive and to be maintaned in the future.\r\n"
-                                L"Many thanks for your donation.");
+    SetLabelText(DonateLabel, L"Please use the QR-Code or the link below to donate.\r\n"
+                              L"Your donation will help this project to survive and to be maintaned in the future.\r\n"
+                              L"Many thanks for your donation.");
 }
 
 void TDonateForm::DonateURLClick()
@@ -269,22 +448,13 @@ void TDonateForm::DonateURLClick()
 
 void TDonateForm::OnCommand(int id, int code)
 {
-    if (id == IdDonateUrl && code == STN_CLICKED) DonateURLClick();
+    if (id == IdDonateUrl && code == BN_CLICKED) DonateURLClick();
     else TToolForm::OnCommand(id, code);
 }
 
-bool TDonateForm::OnCtlColor(HDC dc, HWND control, HBRUSH& brush)
+COLORREF TDonateForm::TextColour(HWND control) const
 {
-    TToolForm::OnCtlColor(dc, control, brush);
-    if (control == DonateURL || control == DonateLabel) SetTextColor(dc, theme::kAntiqueWhite);
-    return true;
-}
-
-bool TDonateForm::OnSetCursor(HWND control)
-{
-    if (control != DonateURL) return false;
-    SetCursor(LoadCursorW(nullptr, IDC_HAND));
-    return true;
+    return control == DonateURL || control == DonateLabel ? theme::kAntiqueWhite : theme::kText;
 }
 
 }  // namespace vantorel

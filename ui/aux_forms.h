@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/base_window.h"
+#include "ui/theme.h"
 
 namespace vantorel {
 
@@ -25,13 +27,43 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 protected:
+    enum class Kind { Plain, Button, Link, Picture };
+
     void CreateForm(const wchar_t* caption, int clientW, int clientH);
-    HWND AddControl(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h, int id);
+    // Positions and sizes are layout units (pixels at 96 DPI); the layout follows the window's DPI.
+    // Creation order is the Tab order.
+    HWND AddControl(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h, int id,
+                    theme::FontKind font = theme::FontKind::Normal);
+    HWND AddButton(const wchar_t* text, int x, int y, int w, int h, int id);
+    // A label that reacts to clicks, to Space and to Enter, and shows a hand over it.
+    HWND AddLink(const std::wstring& text, int x, int y, int w, int h, int id);
+    HWND AddPicture(const wchar_t* picture, int x, int y, int w, int h);
+    // The control that has the focus when the window opens.
+    void SetFirstFocus(HWND control) { firstFocus_ = control; }
+
     virtual void OnCommand(int id, int code);
-    virtual bool OnCtlColor(HDC dc, HWND control, HBRUSH& brush);
-    virtual bool OnSetCursor(HWND) { return false; }
+    // The colour of a label's or link's text.
+    [[nodiscard]] virtual COLORREF TextColour(HWND control) const;
 
 private:
+    struct Placed {
+        HWND hwnd;
+        Kind kind;
+        RECT units;  // left, top, width, height
+        theme::FontKind font;
+        const wchar_t* picture;
+    };
+    HWND Place(HWND control, Kind kind, int x, int y, int w, int h, theme::FontKind font, const wchar_t* picture);
+    [[nodiscard]] const Placed* Find(HWND control) const;
+    void ApplyLayout();
+    void FitClientArea();
+    void CentreOn(HWND owner);
+    void DrawItem(const DRAWITEMSTRUCT& item);
+
+    std::vector<Placed> placed_;
+    int clientW_ = 0, clientH_ = 0;
+    HWND firstFocus_ = nullptr;
+    HWND lastFocus_ = nullptr;
     bool closing_ = false;
     bool showing_ = false;
 };
@@ -47,18 +79,13 @@ public:
 
 private:
     void OnCommand(int id, int code) override;
-    bool OnCtlColor(HDC dc, HWND control, HBRUSH& brush) override;
-    bool OnSetCursor(HWND control) override;
+    [[nodiscard]] COLORREF TextColour(HWND control) const override;
 };
 
 class THelpForm : public TToolForm {
 public:
     THelpForm();
     HWND CloseBtn = nullptr, HelpText = nullptr;
-
-private:
-    void OnCommand(int id, int code) override;
-    bool OnCtlColor(HDC dc, HWND control, HBRUSH& brush) override;
 };
 
 class TDonateForm : public TToolForm {
@@ -70,8 +97,7 @@ public:
 
 private:
     void OnCommand(int id, int code) override;
-    bool OnCtlColor(HDC dc, HWND control, HBRUSH& brush) override;
-    bool OnSetCursor(HWND control) override;
+    [[nodiscard]] COLORREF TextColour(HWND control) const override;
 };
 
 extern TAboutForm* AboutForm;
