@@ -5,6 +5,54 @@
 #include "ui/theme.h"
 
 namespace vantorel {
+namespace {
+
+// The column headers are drawn by us, in the bands' colours: the system's header measures
+// and draws its text with slightly different widths on some systems and cuts the last letter.
+// The texts stay in the header items, where assistive technology reads them.
+void DrawHeaderItem(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    FillRect(dc, &r, theme::Brush(theme::kBand));
+    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, r.right - 1, r.top, nullptr);
+    LineTo(dc, r.right - 1, r.bottom);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.right, r.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+
+    wchar_t text[256] = {};
+    HDITEMW hd{};
+    hd.mask = HDI_TEXT;
+    hd.pszText = text;
+    hd.cchTextMax = 256;
+    Header_GetItem(item.hwndItem, static_cast<int>(item.itemID), &hd);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, theme::kText);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    r.left += theme::Scale(item.hwndItem, 6);
+    DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    SelectObject(dc, oldFont);
+}
+
+// The header sends its WM_DRAWITEM to its parent, the list view.
+LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR)
+{
+    if (msg == WM_DRAWITEM) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (item.CtlType == ODT_HEADER) {
+            DrawHeaderItem(item);
+            return TRUE;
+        }
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ListSubclass, 0);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
 
 void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::string& keepHeader, int keepWidth,
                          const std::string& nameHeader, int nameWidth)
@@ -37,6 +85,15 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
         col.iSubItem = i;
         ListView_InsertColumn(hwnd_, i, &col);
     }
+    HWND header = ListView_GetHeader(hwnd_);
+    for (int i = 0; i < 2; ++i) {
+        HDITEMW hd{};
+        hd.mask = HDI_FORMAT;
+        Header_GetItem(header, i, &hd);
+        hd.fmt |= HDF_OWNERDRAW;
+        Header_SetItem(header, i, &hd);
+    }
+    SetWindowSubclass(hwnd_, ListSubclass, 0, 0);
 }
 
 void TStringGrid::Refresh()
