@@ -8,6 +8,34 @@
 set -euo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# show_plan SANDBOX WINDOWS_BUILD_DIR: vantorel-cli's plan for the seeded profile and plug-in
+# folders. The native program (build/native beside the Windows build) reads the prefix's folders
+# by their Linux paths; without it the .exe runs under Wine on the same folders.
+show_plan() {
+  local c="$1/drive_c" windows=$2 user rc=0
+  user=$(id -un)
+  local native
+  native="$(dirname "$windows")/native/cli/vantorel-cli"
+  echo "demo: what a clean-up would do on the sandbox (vantorel-cli plan; nothing is moved):"
+  if [ -x "$native" ]; then
+    "$native" plan --profile "$c/users/$user/Desktop/UADSystemProfile.txt" \
+      --vst3 "$c/Program Files/Common Files/VST3/Universal Audio" \
+      --vst2 "$c/Program Files/Steinberg/VSTPlugins/Universal Audio" \
+      --aax "$c/Program Files/Common Files/Avid/Audio/Plug-Ins/Universal Audio" \
+      --desktop "$c/users/$user/Desktop" || rc=$?
+  elif [ -f "$windows/cli/vantorel-cli.exe" ]; then
+    "$tools/wine-run.sh" "$windows/cli/vantorel-cli.exe" plan \
+      --profile "C:\\users\\$user\\Desktop\\UADSystemProfile.txt" \
+      --vst3 'C:\Program Files\Common Files\VST3\Universal Audio' \
+      --vst2 'C:\Program Files\Steinberg\VSTPlugins\Universal Audio' \
+      --aax 'C:\Program Files\Common Files\Avid\Audio\Plug-Ins\Universal Audio' \
+      --desktop "C:\\users\\$user\\Desktop" || rc=$?
+  else
+    echo "demo: vantorel-cli is not built, so there is no plan to show" >&2
+  fi
+  [ "$rc" = 0 ] || echo "demo: vantorel-cli plan ended with exit code $rc" >&2
+}
+
 if [ "${1:-}" = "--in-session" ]; then
   # Second stage, inside wine-session.sh: WINEPREFIX, the wineserver and DISPLAY are set up.
   mode=$2 sandbox=$3 exe=$4 shot=$5
@@ -34,9 +62,9 @@ if [ "${1:-}" = "--in-session" ]; then
   import -window root "$shot"
   echo "demo: there is no display here, so vantorel.exe ran on a private virtual screen."
   echo "demo: screenshot saved to $shot"
-  # TODO(cli): once vantorel-cli exists, show here what a clean-up would do on this sandbox
-  # (its plan for the seeded profile and plug-in folders), so a machine without a display still
-  # sees the decisions, not only the window.
+  # What a clean-up would do on this sandbox, so a machine without a display still sees the
+  # decisions, not only the window. A plan only: it moves nothing.
+  show_plan "$sandbox" "$(dirname "$(dirname "$exe")")"
   exit 0   # wine-session.sh stops the program and the wineserver
 fi
 
