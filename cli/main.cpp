@@ -364,9 +364,8 @@ std::vector<Match> Matches(const PluginCatalogue& catalogue, const Lists& lists,
     if (!catalogue.ContainsKey(key)) return matches;
     const sarray& names = catalogue.Items(key);
     for (std::size_t n = 0; n < names.size(); ++n) {
-        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n), names[n]) !=
-            names.begin() + static_cast<std::ptrdiff_t>(n))
-            continue;
+        if (std::count(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n), names[n]) > 0)
+            continue;  // a name given twice matches the same rows twice
         PluginCatalogue one;
         one.Add(key, {names[n], names[n]});
         for (std::size_t r = 0; r < lists.licList.RowCount(); ++r) {
@@ -524,12 +523,22 @@ std::string ItemsText(const Run& run, const std::vector<PlannedItem>& items, con
     return out;
 }
 
+// A folder that cannot be listed stops the plan before anything has moved.
+std::vector<PlannedItem> Plan(const CleanupInput& input, const fs::path& removalDir)
+{
+    try {
+        return PlanRun(input, removalDir);
+    } catch (const std::exception& e) {
+        throw UsageError(e.what());
+    }
+}
+
 int PlanCommand(const std::vector<std::string>& args)
 {
     Run run = PrepareRun("plan", args);
     if (run.options.help) return WriteOut(CommandHelp("plan")), kDone;
     const RunNames names = NameRun(run.desktop, &platform::Now);
-    const std::vector<PlannedItem> plan = PlanRun(run.Input(), names.removalDir);
+    const std::vector<PlannedItem> plan = Plan(run.Input(), names.removalDir);
     const auto moves = std::count_if(plan.begin(), plan.end(),
                                      [](const PlannedItem& i) { return i.decision.outcome == Outcome::Removing; });
     if (run.lists.licList.RowCount() == 0)
@@ -591,7 +600,7 @@ int CleanCommand(const std::vector<std::string>& args)
     CleanupLog log;
     const RunNames names = NameRun(run.desktop, log.GetClock());
     const CleanupInput input = run.Input();
-    const std::vector<PlannedItem> plan = PlanRun(input, names.removalDir);
+    const std::vector<PlannedItem> plan = Plan(input, names.removalDir);
     try {
         ProcessFolders(input, names.removalDir, log);
         FinishRun(names, log);
@@ -607,9 +616,8 @@ int CleanCommand(const std::vector<std::string>& args)
         if (const auto at = line.find(" - Error processing "); at != std::string::npos) errors.push_back(line.substr(at + 3));
     }
     auto result = [](const PlannedItem& i) -> std::string {
-        const bool moved = !Exists(i.source) && Exists(i.destination);
-        if (i.decision.outcome == Outcome::Removing) return moved ? "moved" : "FAILED";
-        return moved ? "moved" : "kept";
+        if (i.decision.outcome != Outcome::Removing) return "kept";
+        return !Exists(i.source) && Exists(i.destination) ? "moved" : "FAILED";
     };
     long moved = 0, failed = 0;
     for (const auto& item : plan) {
@@ -723,6 +731,10 @@ int RestoreCommand(const std::vector<std::string>& args)
             items.push_back({std::string(kind.tag), source, folders[k]->folder / relative, U8(relative), "", ""});
         }
     }
+
+    // A folder without them (a run that removed nothing, or a wrong folder) gets no restore log.
+    if (kinds.empty() && skipped.empty())
+        throw UsageError("\"" + U8(removalDir) + "\" holds no VST3, VST or AAX folder of removed plug-ins");
 
     CleanupLog log;
     for (std::size_t k : kinds) {

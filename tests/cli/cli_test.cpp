@@ -481,6 +481,7 @@ TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
         {"clean", "--profile", profile, "--yes", "extra"},
         {"restore", U8(root / "no-removal-folder")},
         {"restore", U8(desktop), "--yes"},
+        {"restore", U8(desktop)},  // no removal folder: nothing to restore, no log written
     };
     for (const auto& c : cases) {
         std::string shown;
