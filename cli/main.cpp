@@ -501,6 +501,7 @@ std::string Relative(const fs::path& p, const fs::path& base)
 }
 
 // Both outputs walk the items folder by folder; `result` gives the first word of an item's line.
+// The plan adds why, and where a removed item goes.
 template <class ResultWord>
 std::string ItemsText(const Run& run, const std::vector<PlannedItem>& items, const fs::path& removalDir,
                       bool reasons, ResultWord result)
@@ -514,8 +515,9 @@ std::string ItemsText(const Run& run, const std::vector<PlannedItem>& items, con
         for (const auto& item : items) {
             if (item.tag != FolderKinds[k].tag) continue;
             const std::string word = result(item);
-            out += "  " + word + std::string(word.size() < 6 ? 6 - word.size() : 1, ' ') + Relative(item.source, f.folder) + "\n";
-            if (reasons) out += Reasons(run.catalogue, run.lists, run.options.keepMono, item);
+            out += "  " + word + std::string(word.size() < 7 ? 7 - word.size() : 1, ' ') + Relative(item.source, f.folder) + "\n";
+            if (!reasons) continue;
+            out += Reasons(run.catalogue, run.lists, run.options.keepMono, item);
             if (item.decision.outcome == Outcome::Removing)
                 out += "          to       " + Relative(item.destination, removalDir) + "\n";
         }
@@ -777,7 +779,10 @@ int RestoreCommand(const std::vector<std::string>& args)
     if (!o.planOnly) {
         for (std::size_t k : kinds) RemoveEmptyFolders(removalDir / platform::PathFromUtf8(FolderKinds[k].tag));
         log.AddLog("Restore finished");
-        logFile = AppendName(removalDir, "Vantorel_restore_" + platform::CompactStamp(log.GetClock()()) + ".log");
+        // A second restore in the same second must not replace the first one's record.
+        const std::string stem = "Vantorel_restore_" + platform::CompactStamp(log.GetClock()());
+        logFile = AppendName(removalDir, stem + ".log");
+        for (int n = 2; Exists(logFile); ++n) logFile = AppendName(removalDir, stem + "_" + std::to_string(n) + ".log");
         try {
             log.Save(logFile);
         } catch (const std::exception& e) {
@@ -804,15 +809,22 @@ int RestoreCommand(const std::vector<std::string>& args)
     }
     std::string out = std::string(o.planOnly ? "Plan only: nothing is moved.\n" : "") + "Removal folder: " +
                       U8(removalDir) + "\n";
-    for (const auto& tag : skipped) out += tag + ": left alone (" + NoOption(tag) + ")\n";
     long restored = 0;
-    for (const auto& i : items) {
-        const std::string word = i.result == "planned" ? "restore" : i.result;
-        out += "  " + word + std::string(word.size() < 9 ? 9 - word.size() : 1, ' ') + i.tag + "  " + i.name + "\n";
-        out += "           to " + U8(i.destination) + "\n";
-        if (!i.error.empty()) out += "           " + i.error + "\n";
-        restored += i.result == "restored";
+    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
+        const std::string tag(FolderKinds[k].tag);
+        if (std::find(skipped.begin(), skipped.end(), tag) != skipped.end())
+            out += "\n" + tag + "  left alone (" + NoOption(tag) + ")\n";
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) continue;
+        out += "\n" + tag + "  back to " + U8(folders[k]->folder) + "\n";
+        for (const auto& i : items) {
+            if (i.tag != tag) continue;
+            const std::string word = i.result == "planned" ? "restore" : i.result;
+            out += "  " + word + std::string(word.size() < 10 ? 10 - word.size() : 1, ' ') + i.name + "\n";
+            if (!i.error.empty()) out += "            " + i.error + "\n";
+            restored += i.result == "restored";
+        }
     }
+    out += "\n";
     if (items.empty()) out += "Nothing to restore.\n";
     if (!o.planOnly) {
         out += std::to_string(restored) + " of " + std::to_string(items.size()) + " items restored.\n";

@@ -453,7 +453,12 @@ TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
     args.erase(std::find(args.begin(), args.end(), "--json"));
     const CliResult again = Cli(args);
     EXPECT_EQ(again.code, 1);
-    EXPECT_NE(again.out.find("exists"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("  exists    UAD Neve 1073.dll\n"), std::string::npos) << again.out;
+    // Each restore keeps its own log, also two in the same second.
+    int logs = 0;
+    for (const auto& e : fs::directory_iterator(removal))
+        logs += U8(e.path().filename()).rfind("Vantorel_restore_", 0) == 0;
+    EXPECT_EQ(logs, 2);
 }
 
 TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
@@ -567,7 +572,7 @@ TEST_F(CliTree, PlanExplainsEachDecision)
     EXPECT_EQ(vst3.at("UAD 4K Buss Compressor(m)").at("outcome"), "removing");
 
     const CliResult text = Cli(RunArgs("plan", {"--mono", "remove"}));
-    EXPECT_NE(text.out.find("  move  UAD 4K Buss Compressor(m).vst3\n"
+    EXPECT_NE(text.out.find("  move   UAD 4K Buss Compressor(m).vst3\n"
                             "          licensed \"UAD 4K Buss Compressor\" True\n"
                             "          mono     \"(m)\" in the name; removed (--mono remove)\n"),
               std::string::npos)
