@@ -86,10 +86,13 @@ constexpr std::string_view kMainHelp =
 std::string FolderOptionsHelp()
 {
     const FolderSettings d = DefaultFolderSettings();
-    return "Folders:\n"
-           "      --vst3 DIR           the VST3 folder (default: " + U8(d.vst3.folder) + ")\n"
-           "      --vst2 DIR           the VST2 folder (default: " + U8(d.vst2.folder) + ")\n"
-           "      --aax DIR            the AAX folder (default: " + U8(d.aax.folder) + ")\n"
+    return "\nFolders:\n"
+           "      --vst3 DIR           the VST3 folder, by default\n"
+           "                           " + U8(d.vst3.folder) + "\n"
+           "      --vst2 DIR           the VST2 folder, by default\n"
+           "                           " + U8(d.vst2.folder) + "\n"
+           "      --aax DIR            the AAX folder, by default\n"
+           "                           " + U8(d.aax.folder) + "\n"
            "      --no-vst3, --no-vst2, --no-aax\n"
            "                           leave that folder alone\n";
 }
@@ -104,29 +107,33 @@ constexpr std::string_view kListOptionsHelp =
     "      --keep NAME          tick every row named exactly NAME, in either list (repeatable)\n"
     "      --remove NAME        untick every row named exactly NAME, in either list (repeatable)\n"
     "      --mono keep|remove   keep mono \"(m)\" plug-ins as far as the lists allow, or remove\n"
-    "                           them all (default: keep)\n"
-    "The lists are built in this order: profile, --config, --legacy, then --keep and --remove\n"
-    "in the order given.\n";
+    "                           them all (default: keep)\n";
+
+constexpr std::string_view kListOrderHelp =
+    "\nThe lists are built in this order: the profile, --config, --legacy, then --keep and\n"
+    "--remove in the order given.\n";
 
 std::string CommandHelp(std::string_view command)
 {
     const std::string desktop = "      --desktop DIR        where the removal folder goes (default: the Desktop)\n";
-    const std::string common = "      --json               machine-readable output\n"
+    const std::string output = "\nOutput:\n"
+                               "      --json               machine-readable output\n"
                                "  -h, --help               show this help\n";
     if (command == "profile")
         return "Usage: vantorel-cli profile FILE [--json]\n"
                "\n"
                "Shows the licensed and the demo plug-ins of a system profile as the window loads\n"
                "them: sorted, licensed ones ticked ([x], kept), demo ones not ([ ], removed).\n"
-               "\n"
-               "Options:\n" + common;
+               "With --json the lists have the form of a configuration file, for --config.\n" +
+               output;
     if (command == "plan")
         return "Usage: vantorel-cli plan --profile FILE [OPTIONS]\n"
                "\n"
                "Shows what \"clean\" would do with every UAD plug-in file and bundle in the plug-in\n"
                "folders, and why: which licence names matched which rows, and the mono rule.\n"
                "Changes nothing.\n"
-               "\n" + std::string(kListOptionsHelp) + FolderOptionsHelp() + desktop + "Output:\n" + common;
+               "\n" + std::string(kListOptionsHelp) + FolderOptionsHelp() + desktop + output +
+               std::string(kListOrderHelp);
     if (command == "clean")
         return "Usage: vantorel-cli clean --profile FILE [OPTIONS]\n"
                "\n"
@@ -135,9 +142,9 @@ std::string CommandHelp(std::string_view command)
                "the window's \"Clean up Plug-ins\" does. Asks first on a terminal; without one it\n"
                "needs --yes.\n"
                "\n" + std::string(kListOptionsHelp) + FolderOptionsHelp() + desktop +
-               "Run:\n"
-               "  -y, --yes                do not ask for confirmation\n"
-               "Output:\n" + common;
+               "\nRun:\n"
+               "  -y, --yes                do not ask for confirmation\n" +
+               output + std::string(kListOrderHelp);
     if (command == "restore")
         return "Usage: vantorel-cli restore REMOVAL_FOLDER [--plan] [OPTIONS]\n"
                "\n"
@@ -148,7 +155,7 @@ std::string CommandHelp(std::string_view command)
                "\n"
                "Options:\n"
                "      --plan               only show what would be moved back\n" +
-               FolderOptionsHelp() + "Output:\n" + common;
+               FolderOptionsHelp() + output;
     return "Usage: vantorel-cli which FILE_KEY\n"
            "\n"
            "Shows the licence names that the catalogue gives for a plug-in file key: the file's\n"
