@@ -44,6 +44,10 @@ constexpr int kBadInput = 2;
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The command line was fine but what it names cannot be used; no pointer to --help then.
+struct InputError : UsageError {
+    using UsageError::UsageError;
+};
 
 std::string U8(const fs::path& p)
 {
@@ -293,7 +297,7 @@ Lists LoadProfile(const fs::path& file)
     try {
         LoadSystemProfile(file, lists.licList, lists.demoList, licensedNames, demoNames);
     } catch (const std::exception& e) {
-        throw UsageError(e.what());
+        throw InputError(e.what());
     }
     return lists;
 }
@@ -302,20 +306,19 @@ Lists LoadProfile(const fs::path& file)
 // either one is an input error rather than a silent run with the profile's flags.
 void ApplyConfig(Lists& lists, const fs::path& file)
 {
+    const std::string what = "the configuration \"" + U8(file) + "\"";
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("Cannot open configuration \"" + U8(file) + "\": no such file");
+    if (!fs::is_regular_file(file, ec)) throw InputError(what + " does not exist");
     try {
-        std::string_view text;
         const std::string bytes = platform::ReadWholeFile(file);
-        text = bytes;
+        std::string_view text = bytes;
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);
-        if (!nlohmann::json::accept(text))
-            throw std::runtime_error("\"" + U8(file) + "\" is not a configuration file (no JSON)");
+        if (!nlohmann::json::accept(text)) throw InputError(what + " is not JSON");
         LoadConfig(lists.demoList, lists.licList, file);
-    } catch (const UsageError&) {
+    } catch (const InputError&) {
         throw;
     } catch (const std::exception& e) {
-        throw UsageError("Cannot load configuration \"" + U8(file) + "\": " + e.what());
+        throw InputError("cannot load " + what + ": " + e.what());
     }
 }
 
@@ -332,7 +335,7 @@ void ApplyKeepChoice(Lists& lists, const std::string& name, bool keep)
             }
         }
     }
-    if (!any) throw UsageError("no plug-in named " + Quoted(name) + " in either list");
+    if (!any) throw InputError("no plug-in named " + Quoted(name) + " in either list");
 }
 
 Lists BuildLists(const Options& o)
@@ -348,9 +351,9 @@ Lists BuildLists(const Options& o)
 fs::path DesktopOf(const Options& o)
 {
     fs::path desktop = o.desktop ? *o.desktop : platform::DesktopFolder();
-    if (desktop.empty()) throw UsageError("cannot tell where the Desktop is; name it with --desktop DIR");
+    if (desktop.empty()) throw InputError("cannot tell where the Desktop is; name it with --desktop DIR");
     std::error_code ec;
-    if (!fs::is_directory(desktop, ec)) throw UsageError("the Desktop folder \"" + U8(desktop) + "\" does not exist");
+    if (!fs::is_directory(desktop, ec)) throw InputError("the Desktop folder \"" + U8(desktop) + "\" does not exist");
     return desktop;
 }
 
@@ -538,7 +541,7 @@ std::vector<PlannedItem> Plan(const CleanupInput& input, const fs::path& removal
     try {
         return PlanRun(input, removalDir);
     } catch (const std::exception& e) {
-        throw UsageError(e.what());
+        throw InputError(e.what());
     }
 }
 
@@ -581,7 +584,7 @@ bool Confirmed(const Options& o)
 {
     if (o.yes) return true;
     if (!InputIsTerminal())
-        throw UsageError("clean asks for confirmation, but there is no terminal to ask on; add --yes");
+        throw InputError("clean asks for confirmation, but there is no terminal to ask on; add --yes");
     WriteErr("Do you really want to clean up UAD Plugins? [y/N] ");
     const auto answer = ReadInputLine();
     return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes" || *answer == "YES");
@@ -598,7 +601,7 @@ int CleanCommand(const std::vector<std::string>& args)
     Run run = PrepareRun("clean", args);
     if (run.options.help) return WriteOut(CommandHelp("clean")), kDone;
     if (run.lists.licList.RowCount() == 0)
-        throw UsageError("\"" + U8(*run.options.profile) +
+        throw InputError("\"" + U8(*run.options.profile) +
                          "\" lists no licensed (\"Authorized\") plug-in; a clean-up needs at least one");
     if (!Confirmed(run.options)) {
         WriteErr("Nothing was changed.\n");
@@ -708,7 +711,7 @@ int RestoreCommand(const std::vector<std::string>& args)
     const fs::path removalDir = platform::PathFromUtf8(o.operands[0]);
     std::error_code ec;
     if (!fs::is_directory(removalDir, ec))
-        throw UsageError("the removal folder \"" + U8(removalDir) + "\" does not exist");
+        throw InputError("the removal folder \"" + U8(removalDir) + "\" does not exist");
 
     // Everything is listed before anything moves, so an unreadable folder changes nothing.
     std::vector<RestoreItem> items;
@@ -729,7 +732,7 @@ int RestoreCommand(const std::vector<std::string>& args)
             listed = platform::ListRecursive(root, kind.mask.substr(1),
                                              kind.tag == "VST" ? platform::EntryKind::Files : platform::EntryKind::Directories);
         } catch (const std::exception& e) {
-            throw UsageError("cannot read \"" + U8(root) + "\": " + e.what());
+            throw InputError("cannot read \"" + U8(root) + "\": " + e.what());
         }
         fs::path lastItem;
         for (const auto& source : listed) {
@@ -743,7 +746,7 @@ int RestoreCommand(const std::vector<std::string>& args)
 
     // A folder without them (a run that removed nothing, or a wrong folder) gets no restore log.
     if (kinds.empty() && skipped.empty())
-        throw UsageError("\"" + U8(removalDir) + "\" holds no VST3, VST or AAX folder of removed plug-ins");
+        throw InputError("\"" + U8(removalDir) + "\" holds no VST3, VST or AAX folder of removed plug-ins");
 
     CleanupLog log;
     for (std::size_t k : kinds) {
@@ -903,6 +906,9 @@ int Main(const std::vector<std::string>& argv)
         if (command == "which") return WhichCommand(args);
         if (command.empty()) throw UsageError("missing command");
         throw UsageError("unknown command '" + command + "'");
+    } catch (const InputError& e) {
+        WriteErr("vantorel-cli: " + std::string(e.what()) + "\n");
+        return kBadInput;
     } catch (const UsageError& e) {
         const bool known = command == "profile" || command == "plan" || command == "clean" || command == "restore" ||
                            command == "which";
