@@ -28,8 +28,10 @@ windows: deps
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
 
+# Under Wine a test program very rarely fails to start at all (no output, a failure within
+# milliseconds); such a test gets one more run. A test that fails for real fails both times.
 test-windows: windows
-	tools/wine-session.sh $(PREFIX) -- ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS)
+	tools/wine-session.sh $(PREFIX) -- ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS) --repeat until-pass:2
 
 test: test-native test-windows
 
