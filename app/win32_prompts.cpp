@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/platform.h"
+#include "ui/com_ref.h"
 #include "ui/input_box.h"
 
 namespace vantorel {
@@ -11,17 +12,6 @@ namespace {
 
 using platform::Narrow;
 using platform::Widen;
-
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() { if (p) p->Release(); }
-    T* operator->() const { return p; }
-    T** put() { return &p; }
-};
 
 int Box(HWND owner, const std::string& text, const wchar_t* title, UINT flags)
 {
@@ -32,16 +22,16 @@ int Box(HWND owner, const std::string& text, const wchar_t* title, UINT flags)
 void StartIn(IFileDialog* dialog, const std::filesystem::path& folder)
 {
     if (folder.empty()) return;
-    ComPtr<IShellItem> item;
+    ComRef<IShellItem> item;
     if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem,
-                                              reinterpret_cast<void**>(item.put()))))
+                                              reinterpret_cast<void**>(&item.p))))
         dialog->SetFolder(item.p);
 }
 
 std::optional<std::filesystem::path> ResultPath(IFileDialog* dialog)
 {
-    ComPtr<IShellItem> item;
-    if (FAILED(dialog->GetResult(item.put()))) return std::nullopt;
+    ComRef<IShellItem> item;
+    if (FAILED(dialog->GetResult(&item.p))) return std::nullopt;
     PWSTR raw = nullptr;
     if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw))) return std::nullopt;
     std::filesystem::path result(raw);
@@ -52,9 +42,9 @@ std::optional<std::filesystem::path> ResultPath(IFileDialog* dialog)
 std::optional<std::filesystem::path> RunFileDialog(HWND owner, const CLSID& clsid, const FileDialogSettings& s,
                                                    FILEOPENDIALOGOPTIONS extra, FILEOPENDIALOGOPTIONS removed)
 {
-    ComPtr<IFileDialog> dialog;
+    ComRef<IFileDialog> dialog;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                                reinterpret_cast<void**>(dialog.put()))))
+                                reinterpret_cast<void**>(&dialog.p))))
         return std::nullopt;
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);

@@ -1,5 +1,7 @@
 #include "ui/picture.h"
 
+#include "ui/com_ref.h"
+
 #include <objbase.h>
 #include <wincodec.h>
 
@@ -10,19 +12,6 @@
 
 namespace vantorel::picture {
 namespace {
-
-template <class T>
-struct ComRef {
-    T* p = nullptr;
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef()
-    {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-};
 
 // Premultiplied blue, green, red, alpha per pixel, 0..255.
 struct Image {

@@ -167,7 +167,7 @@ void TVantorelForm::CreateControls()
     }
 }
 
-// --- Unit-level handlers of Part "start-up" ---------------------------------------------------
+// --- Start-up, resize and exit -------------------------------------------------------------
 
 void TVantorelForm::FormCreate()
 {
