@@ -14,25 +14,9 @@ tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ "${1:-}" = "--in-session" ]; then
   sandbox=$2 exe=$3 out=$4
   "$tools/seed-demo.sh" "$sandbox" >/dev/null
-  # Prints the X id of the visible window titled exactly $1, waiting for it to appear.
-  wait_window() {
-    local id
-    for _ in $(seq 150); do
-      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.2
-    done
-    echo "screenshot: the window \"$1\" did not appear" >&2
-    return 1
-  }
-  wait_gone() {
-    for _ in $(seq 100); do
-      xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-      sleep 0.2
-    done
-    echo "screenshot: the window \"$1\" did not close" >&2
-    return 1
-  }
+  x_windows_who=screenshot
+  # shellcheck source=tools/x-windows.sh
+  . "$tools/x-windows.sh"
   # Clicks a point of the main window's client area, then takes the pointer off the window so
   # that no button is caught hovered.
   click() {
