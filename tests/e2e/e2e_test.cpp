@@ -73,23 +73,31 @@ struct Found {
     std::string text;
 };
 
-// Waits for a dialog (#32770) of the process and reads its message text.
-Found WaitForDialog(const Process& p, std::chrono::milliseconds budget = 20s)
+// Waits for a visible top-level window of the process with the given class (checking at least
+// once, also with no time left).
+HWND WaitForWindowOf(const Process& p, const wchar_t* className, std::chrono::milliseconds budget = 20s)
 {
     const auto end = std::chrono::steady_clock::now() + budget;
     do {
         HWND h = nullptr;
-        while ((h = FindWindowExW(nullptr, h, L"#32770", nullptr)) != nullptr) {
+        while ((h = FindWindowExW(nullptr, h, className, nullptr)) != nullptr) {
             DWORD pid = 0;
             GetWindowThreadProcessId(h, &pid);
-            if (pid != p.pi.dwProcessId || !IsWindowVisible(h)) continue;
-            wchar_t text[1024] = {};
-            GetDlgItemTextW(h, 0xFFFF, text, 1024);
-            return {h, Narrow(text)};
+            if (pid == p.pi.dwProcessId && IsWindowVisible(h)) return h;
         }
         std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < end);
-    return {};
+    return nullptr;
+}
+
+// Waits for a dialog (#32770) of the process and reads its message text.
+Found WaitForDialog(const Process& p)
+{
+    HWND h = WaitForWindowOf(p, L"#32770");
+    if (!h) return {};
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(h, 0xFFFF, text, 1024);
+    return {h, Narrow(text)};
 }
 
 void Press(const Found& dialog, int id)
@@ -101,20 +109,7 @@ void Press(const Found& dialog, int id)
         std::this_thread::sleep_for(20ms);
 }
 
-HWND MainWindowOf(const Process& p, std::chrono::milliseconds budget = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + budget;
-    do {
-        HWND h = nullptr;
-        while ((h = FindWindowExW(nullptr, h, L"TVantorelForm", nullptr)) != nullptr) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            if (pid == p.pi.dwProcessId && IsWindowVisible(h)) return h;
-        }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-}
+HWND MainWindowOf(const Process& p) { return WaitForWindowOf(p, L"TVantorelForm"); }
 
 std::string ReadAll(const fs::path& f)
 {
