@@ -106,6 +106,20 @@ std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view exten
 // Paths that do not exist yet are judged by their nearest existing parent.
 bool SameVolume(const fs::path& a, const fs::path& b);
 
+// A move across volumes never gives a partial item a real name, in either place: the copy
+// grows beside its destination under a name that no plug-in host and no clean-up listing takes
+// for a plug-in, and is renamed into place only when it is complete and checked; the source is
+// then first renamed beside itself, and only then deleted. A run that is killed leaves at most
+// these two remnants, which recovery can find from the item's two paths alone.
+inline fs::path PartialCopyPath(const fs::path& to)
+{
+    return fs::path(to.native() + fs::path(".vantorel-partial").native());
+}
+inline fs::path DeletingPath(const fs::path& from)
+{
+    return fs::path(from.native() + fs::path(".vantorel-deleting").native());
+}
+
 // Moves one file. Never replaces an existing destination (moving a file onto itself is refused
 // the same way). Across volumes it copies, and only after a complete copy deletes the source;
 // a partial copy is removed, and so is a complete copy whose source cannot be deleted, so the
