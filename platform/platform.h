@@ -92,6 +92,10 @@ std::string ReadWholeFile(const fs::path& file);
 // temporary file beside the target, which then replaces the target in one step.
 void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes);
 
+// Creates a folder with every missing parent; an existing folder is fine. Throws SystemError
+// "Cannot create "<path>": <the system's text>" naming the folder that could not be made.
+void CreateDirectories(const fs::path& folder);
+
 enum class EntryKind { Files, Directories };
 // Every file (or every directory) below root, at any depth, whose name ends in extension
 // (".dll", ".vst3"; letters compared ignoring ASCII case). Depth-first pre-order: a directory's
