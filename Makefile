@@ -39,7 +39,10 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: windows
+# Only what the demo starts: the window, and vantorel-cli for the plan it prints without a display.
+run: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target vantorel vantorel-cli -j$(JOBS)
 	tools/demo.sh $(SANDBOX) $(WINDOWS)
 
 .PHONY: dist
