@@ -19,13 +19,14 @@
 #include "lists/grid.h"
 #include "ui/base_window.h"
 #include "ui/string_grid.h"
+#include "ui/version.h"
 
 namespace vantorel {
 
 // The unit-level state shared by the main window's handlers, in one place. It lives for the
 // whole run; nothing of it is written to disk at exit.
 struct TVantorelUnit {
-    static constexpr const char* AppVersion = "11.8.2";
+    static constexpr const char* AppVersion = VANTOREL_APP_VERSION;
     static constexpr std::string_view VendorFolder = vantorel::VendorFolder;
     static constexpr std::string_view RemovedFolderName = vantorel::RemovedFolderName;
 

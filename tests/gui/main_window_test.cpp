@@ -90,7 +90,7 @@ TEST_F(MainWindow, HeaderFooterAndColumnsAtStart)
 {
     TVantorelForm& f = CreateForm();
     EXPECT_EQ(WindowTextOf(f.Handle()), "Vantorel");
-    EXPECT_EQ(WindowTextOf(f.HeaderLabel), "V 11.8.2");
+    EXPECT_EQ(WindowTextOf(f.HeaderLabel), "V " VANTOREL_VERSION);
     RECT client;
     GetClientRect(f.Handle(), &client);
     EXPECT_EQ(client.right, 1000);
