@@ -466,7 +466,8 @@ TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
     WriteFile(scratch / "not-json.conf", "this is no configuration");
     WriteFile(scratch / "array.conf", "[]");
     // Nested far deeper than a configuration needs: not JSON, where building it once crashed.
-    WriteFile(scratch / "deep.conf", std::string(100000, '[') + std::string(100000, ']'));
+    WriteFile(scratch / "deep.conf", R"({"Extra":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                         R"(,"DemoList":[],"LicList":[]})");
     const std::string profile = U8(desktop / "UADSystemProfile.txt");
     const std::vector<std::vector<std::string>> cases = {
         {},
