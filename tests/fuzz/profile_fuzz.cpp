@@ -29,16 +29,19 @@ void CheckOrder(const std::vector<std::string>& names)
         FUZZ_CHECK(CompareIgnoreCase(names[i - 1], names[i]) <= 0);
     }
     // A sort needs a strict weak order: antisymmetric, and transitive. All pairs and triples of
-    // a short list, so that an inconsistent comparison shows on small inputs.
+    // the first names, so that an inconsistent comparison shows on small inputs; each pair is
+    // compared once.
     const std::size_t n = std::min<std::size_t>(names.size(), 10);
+    std::vector<int> sign(n * n);
     for (std::size_t a = 0; a < n; ++a) {
-        FUZZ_CHECK(CompareIgnoreCase(names[a], names[a]) == 0);
+        for (std::size_t b = 0; b < n; ++b) sign[a * n + b] = Sign(CompareIgnoreCase(names[a], names[b]));
+    }
+    for (std::size_t a = 0; a < n; ++a) {
+        FUZZ_CHECK(sign[a * n + a] == 0);
         for (std::size_t b = 0; b < n; ++b) {
-            const int ab = Sign(CompareIgnoreCase(names[a], names[b]));
-            FUZZ_CHECK(ab == -Sign(CompareIgnoreCase(names[b], names[a])));
+            FUZZ_CHECK(sign[a * n + b] == -sign[b * n + a]);
             for (std::size_t c = 0; c < n; ++c) {
-                const int bc = Sign(CompareIgnoreCase(names[b], names[c]));
-                if (ab <= 0 && bc <= 0) FUZZ_CHECK(CompareIgnoreCase(names[a], names[c]) <= 0);
+                if (sign[a * n + b] <= 0 && sign[b * n + c] <= 0) FUZZ_CHECK(sign[a * n + c] <= 0);
             }
         }
     }
