@@ -740,6 +740,21 @@ TEST_F(Files, ReadWholeFileRefusesWhatIsNoRegularFile)
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     ExpectRefused(name, kMaxReadBytes, "Not a regular file");
     CloseHandle(server);
+
+    // Under Wine the Unix file system shows through: its pipes and devices are no files either.
+    if (WineUnixName() != nullptr) {
+        const fs::path fifo = Local("profile.fifo");
+        // Wine gives a pipe no attributes; a listing still finds it.
+        const auto listed = [&] {
+            WIN32_FIND_DATAW found{};
+            const HANDLE h = FindFirstFileW(fifo.c_str(), &found);
+            if (h != INVALID_HANDLE_VALUE) FindClose(h);
+            return h != INVALID_HANDLE_VALUE;
+        };
+        ASSERT_TRUE(RunUnix(L"Z:\\bin\\mkfifo" + UnixArgument(fifo), listed));
+        ExpectRefused(fifo, kMaxReadBytes, "Not a regular file");
+        ExpectRefused(L"Z:\\dev\\zero", kMaxReadBytes, "Not a regular file");
+    }
 }
 #endif
 
