@@ -2,6 +2,7 @@
 # make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
 # make bench - builds and runs the benchmarks (native)
+# make fuzz  - builds the fuzz targets with clang's libFuzzer and runs each for FUZZ_SECONDS
 
 BUILD    ?= build
 JOBS     ?= 2
@@ -9,9 +10,11 @@ NATIVE   := $(BUILD)/native
 WINDOWS  := $(BUILD)/windows
 PREFIX   := $(BUILD)/wineprefix-test
 SANDBOX  := $(BUILD)/wineprefix-demo
+FUZZ     := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench clean
+.PHONY: all deps native windows test test-native test-windows run bench fuzz clean
 
 all: native windows
 
@@ -54,6 +57,13 @@ bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
 	cmake --build $(BUILD)/bench -j$(JOBS)
 	for b in $(BUILD)/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+fuzz:
+	@tools/install-deps.sh clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DVANTOREL_FUZZ=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(FUZZ) --target fuzz-targets -j$(JOBS)
+	tools/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	-WINEPREFIX=$(CURDIR)/$(PREFIX) wineserver -k 2>/dev/null
