@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/data_module.h"
+#include "cleanup/record.h"
 #include "config/config.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
@@ -619,14 +620,16 @@ void TVantorelForm::CleanBtnClick()
     const RunNames names = NameRun(platform::PathFromUtf8(u.DesktopPath), u.LogList.GetClock());
     u.RemovalDir = names.removalDir;
     u.LogFile = names.logFile;
-    auto ticked = [this](int i) { return SendMessageW(PathBoxes[i], BM_GETCHECK, 0, 0) == BST_CHECKED; };
-    const CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono,
-                             {u.Folders.vst3.folder, ticked(0)},
-                             {u.Folders.vst2.folder, ticked(1)},
-                             {u.Folders.aax.folder, ticked(2)}};
-    ProcessFolders(input, u.RemovalDir, u.LogList);
+    CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono, {}};
+    for (const FormatInfo& f : Formats) {
+        const bool ticked = SendMessageW(PathBoxes[IndexOf(f.format)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+        input.folders[f.format] = {u.Folders.Of(f.format).folder, ticked};
+    }
+    // Each move is written ahead in the removal folder's run record, so restore can undo it.
+    RunRecord record(u.RemovalDir);
+    ProcessFolders(input, u.RemovalDir, u.LogList, &record);
     CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
-    FinishRun(names, u.LogList);
+    FinishRun(names, u.LogList, &record);
 }
 
 // --- Configuration ----------------------------------------------------------------------------
