@@ -37,7 +37,7 @@ struct InputError : UsageError {
 
 std::string U8(const fs::path& p);
 std::string Quoted(std::string_view s);
-// A name or path for the text output: control characters shown as \r, \n, \t or \xHH, so a
+// A name or path for the text output: control characters escaped as in the log, so a
 // file name can never forge a line.
 std::string Shown(std::string_view text);
 std::string ShownPath(const fs::path& p);
