@@ -462,27 +462,27 @@ char32_t PrimaryWeight(char32_t lower)
     return 0x200 + lower;
 }
 
-struct SortKey {
+struct Weights {
     std::u32string primary;  // without hyphens and apostrophes, diacritics folded
     std::u32string accents;  // without hyphens and apostrophes
     std::u32string full;     // everything, lower-cased
     size_t setAside = 0;     // hyphens and apostrophes
 };
 
-SortKey MakeSortKey(std::string_view text)
+Weights MakeWeights(std::string_view text)
 {
-    SortKey key;
+    Weights w;
     for (char32_t cp : detail::DecodeUtf8(text)) {
         const auto lower = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing));
-        key.full.push_back(lower);
+        w.full.push_back(lower);
         if (cp == '-' || cp == '\'') {
-            ++key.setAside;
+            ++w.setAside;
             continue;
         }
-        key.primary.push_back(PrimaryWeight(lower));
-        key.accents.push_back(lower);
+        w.primary.push_back(PrimaryWeight(lower));
+        w.accents.push_back(lower);
     }
-    return key;
+    return w;
 }
 
 int Sign(int value)
@@ -490,15 +490,55 @@ int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
+// A weight list in bytes that sort as the list does: each weight, plus one, in UTF-8's
+// order-preserving form (extended to 21 bits, as the weights go a little past U+10FFFF), then a
+// zero byte that every weight sorts after, so a list that is a prefix of another sorts first.
+void AppendWeights(std::string& key, const std::u32string& weights)
+{
+    for (char32_t weight : weights) {
+        const auto v = static_cast<uint32_t>(weight) + 1;
+        if (v < 0x80) {
+            key += static_cast<char>(v);
+        } else if (v < 0x800) {
+            key += static_cast<char>(0xC0 | (v >> 6));
+            key += static_cast<char>(0x80 | (v & 0x3F));
+        } else if (v < 0x10000) {
+            key += static_cast<char>(0xE0 | (v >> 12));
+            key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (v & 0x3F));
+        } else {
+            key += static_cast<char>(0xF0 | (v >> 18));
+            key += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+            key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (v & 0x3F));
+        }
+    }
+    key += '\0';
+}
+
 }  // namespace
 
 int CompareIgnoreCase(std::string_view a, std::string_view b)
 {
-    const SortKey ka = MakeSortKey(a), kb = MakeSortKey(b);
-    if (const int c = ka.primary.compare(kb.primary)) return Sign(c);
-    if (const int c = ka.accents.compare(kb.accents)) return Sign(c);
-    if (ka.setAside != kb.setAside) return ka.setAside < kb.setAside ? -1 : 1;
-    return Sign(ka.full.compare(kb.full));
+    const Weights wa = MakeWeights(a), wb = MakeWeights(b);
+    if (const int c = wa.primary.compare(wb.primary)) return Sign(c);
+    if (const int c = wa.accents.compare(wb.accents)) return Sign(c);
+    if (wa.setAside != wb.setAside) return wa.setAside < wb.setAside ? -1 : 1;
+    return Sign(wa.full.compare(wb.full));
+}
+
+std::string SortKey(std::string_view text)
+{
+    // The same four steps as CompareIgnoreCase, one after the other.
+    const Weights w = MakeWeights(text);
+    std::string key;
+    key.reserve(4 * w.full.size() + 11);
+    AppendWeights(key, w.primary);
+    AppendWeights(key, w.accents);
+    const auto setAside = static_cast<uint64_t>(w.setAside);
+    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((setAside >> shift) & 0xFF);
+    AppendWeights(key, w.full);
+    return key;
 }
 
 std::string LocaleLower(std::string_view text)

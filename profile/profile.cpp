@@ -81,11 +81,18 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
+// By each name's sort key, made once: a comparison that builds both sides' weights every time
+// costs several times more on a large profile. Equal keys keep the file order.
 void SortNames(std::vector<std::string>& names)
 {
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return platform::CompareIgnoreCase(a, b) < 0;
-    });
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        std::string key = platform::SortKey(name);
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 void FillGrid(Grid& grid, const std::vector<std::string>& names, bool keep)
