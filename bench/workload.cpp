@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -89,8 +90,10 @@ Workload MakeWorkload()
         for (std::size_t k = 0; k < w.keys.size(); ++k) n += removed(k);
         return n;
     };
+    std::size_t stride = 7;  // visits every name once: no factor in common with their number
+    while (std::gcd(stride, names.size()) != 1) ++stride;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[(i * 7) % names.size()];
+        const std::string& name = names[(i * stride) % names.size()];
         demo.insert(name);
         if (countRemoved() > kTargetMovingKeys) demo.erase(name);
     }
