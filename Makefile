@@ -58,7 +58,7 @@ bench-wine: deps
 	cmake --build $(BENCH) -j$(JOBS) --target vantorel-bench
 	tools/wine-session.sh $(BUILD)/wineprefix-bench --no-display -- $(BENCH)/bench/vantorel-bench --wine \
 	  --cli $(WINDOWS)/cli/vantorel-cli.exe --rename-loop $(WINDOWS)/bench/vantorel-bench-rename-loop.exe \
-	  --work $(BUILD)/bench-data-wine --doc docs/benchmarks.md --rounds 3
+	  --work $(BUILD)/bench-data --doc docs/benchmarks.md --rounds 3
 
 clean:
 	-WINEPREFIX=$(CURDIR)/$(PREFIX) wineserver -k 2>/dev/null

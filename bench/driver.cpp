@@ -569,7 +569,7 @@ void Bench::WriteDoc(const std::string& table)
     const fs::path png = o_.doc.parent_path() / "benchmarks.png";
     WriteText(script, "set terminal pngcairo size 800,500\nset output '" + png.string() +
                           "'\nset logscale xy\nset xlabel 'items in the plug-in folders'\n"
-                          "set ylabel 'seconds (median)'\nset key top left\nset grid\n"
+                          "set ylabel 'seconds (median)'\nset key bottom right\nset grid\n"
                           "set xrange [800:20000]\nset xtics (1287, 12870)\n"
                           "plot '" + data.string() + "' using 1:2 with linespoints lw 2 title 'vantorel-cli clean --yes', "
                           "'' using 1:5 with linespoints title 'find + mv script', "

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -462,6 +463,19 @@ char32_t PrimaryWeight(char32_t lower)
     return 0x200 + lower;
 }
 
+// towlower_l, with the ASCII answers asked once (they depend on the locale: a Turkish one
+// lowers 'I' to a dotless i).
+char32_t Lower(char32_t cp)
+{
+    static const std::array<char32_t, 0x80> ascii = [] {
+        std::array<char32_t, 0x80> table{};
+        for (wint_t c = 0; c < 0x80; ++c) table[c] = static_cast<char32_t>(::towlower_l(c, User().casing));
+        return table;
+    }();
+    if (cp < 0x80) return ascii[cp];
+    return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing));
+}
+
 struct Weights {
     std::u32string primary;  // without hyphens and apostrophes, diacritics folded
     std::u32string accents;  // without hyphens and apostrophes
@@ -473,7 +487,7 @@ Weights MakeWeights(std::string_view text)
 {
     Weights w;
     for (char32_t cp : detail::DecodeUtf8(text)) {
-        const auto lower = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing));
+        const char32_t lower = Lower(cp);
         w.full.push_back(lower);
         if (cp == '-' || cp == '\'') {
             ++w.setAside;
@@ -490,30 +504,28 @@ int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
-// A weight list in bytes that sort as the list does: each weight, plus one, in UTF-8's
-// order-preserving form (extended to 21 bits, as the weights go a little past U+10FFFF), then a
-// zero byte that every weight sorts after, so a list that is a prefix of another sorts first.
-void AppendWeights(std::string& key, const std::u32string& weights)
+// One weight, plus one, in UTF-8's order-preserving form (extended to 21 bits, as the weights
+// go a little past U+10FFFF): byte strings of such weights sort as the weight lists do, and a
+// zero byte after a list sorts before any weight, so a list that is a prefix of another sorts
+// first.
+void AppendWeight(std::string& key, char32_t weight)
 {
-    for (char32_t weight : weights) {
-        const auto v = static_cast<uint32_t>(weight) + 1;
-        if (v < 0x80) {
-            key += static_cast<char>(v);
-        } else if (v < 0x800) {
-            key += static_cast<char>(0xC0 | (v >> 6));
-            key += static_cast<char>(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
-            key += static_cast<char>(0xE0 | (v >> 12));
-            key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-            key += static_cast<char>(0x80 | (v & 0x3F));
-        } else {
-            key += static_cast<char>(0xF0 | (v >> 18));
-            key += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-            key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-            key += static_cast<char>(0x80 | (v & 0x3F));
-        }
+    const auto v = static_cast<uint32_t>(weight) + 1;
+    if (v < 0x80) {
+        key += static_cast<char>(v);
+    } else if (v < 0x800) {
+        key += static_cast<char>(0xC0 | (v >> 6));
+        key += static_cast<char>(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        key += static_cast<char>(0xE0 | (v >> 12));
+        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+        key += static_cast<char>(0xF0 | (v >> 18));
+        key += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (v & 0x3F));
     }
-    key += '\0';
 }
 
 }  // namespace
@@ -529,15 +541,25 @@ int CompareIgnoreCase(std::string_view a, std::string_view b)
 
 std::string SortKey(std::string_view text)
 {
-    // The same four steps as CompareIgnoreCase, one after the other.
-    const Weights w = MakeWeights(text);
+    // The weights of CompareIgnoreCase's four steps, one after the other, each list ended.
+    std::string primary, accents, full;
+    size_t setAside = 0;
+    for (char32_t cp : detail::DecodeUtf8(text)) {
+        const char32_t lower = Lower(cp);
+        AppendWeight(full, lower);
+        if (cp == '-' || cp == '\'') {
+            ++setAside;
+            continue;
+        }
+        AppendWeight(primary, PrimaryWeight(lower));
+        AppendWeight(accents, lower);
+    }
     std::string key;
-    key.reserve(4 * w.full.size() + 11);
-    AppendWeights(key, w.primary);
-    AppendWeights(key, w.accents);
-    const auto setAside = static_cast<uint64_t>(w.setAside);
-    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((setAside >> shift) & 0xFF);
-    AppendWeights(key, w.full);
+    key.reserve(primary.size() + accents.size() + full.size() + 11);
+    (key += primary) += '\0';
+    (key += accents) += '\0';
+    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((uint64_t{setAside} >> shift) & 0xFF);
+    (key += full) += '\0';
     return key;
 }
 
