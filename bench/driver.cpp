@@ -535,8 +535,11 @@ std::string MachineLine()
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    // Other work on the machine shows in the figures; say how much there was.
+    std::string load;
+    std::ifstream("/proc/loadavg") >> load;
     return std::string(date) + ", " + cpu + " (" + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) +
-           " cores), Linux " + u.release;
+           " cores), Linux " + u.release + (load.empty() ? "" : ", load average " + load + " at the end");
 }
 
 void Bench::WriteDoc(const std::string& table)
