@@ -1,7 +1,9 @@
 # make test  - installs what is missing, builds natively and for Windows, runs every test
+# make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
 # make bench - builds and runs the benchmarks (native), writes docs/benchmarks.md
 # make bench-wine - the same for the Windows programs under Wine (after make bench)
+# make fuzz  - builds the fuzz targets with clang's libFuzzer and runs each for FUZZ_SECONDS
 
 BUILD    ?= build
 JOBS     ?= 2
@@ -10,9 +12,11 @@ WINDOWS  := $(BUILD)/windows
 PREFIX   := $(BUILD)/wineprefix-test
 SANDBOX  := $(BUILD)/wineprefix-demo
 BENCH    := $(BUILD)/bench
+FUZZ     := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench bench-wine clean
+.PHONY: all deps native windows test test-native test-windows run bench bench-wine fuzz clean
 
 all: native windows
 
@@ -23,8 +27,11 @@ native: deps
 	cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) -DVANTOREL_SANITIZE=ON
 	cmake --build $(NATIVE) -j$(JOBS)
 
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+                    -DVANTOREL_DIST_DIR=$(abspath $(BUILD)/dist)
+
 windows: deps
-	cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS) -j$(JOBS)
 
 test-native: native
@@ -37,12 +44,20 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: windows
+# Only what the demo starts: the window, and vantorel-cli for the plan it prints without a display.
+run: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target vantorel vantorel-cli -j$(JOBS)
 	tools/demo.sh $(SANDBOX) $(WINDOWS)
+
+.PHONY: dist
+dist: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target dist -j$(JOBS)
 
 # A Release build of its own without sanitizers or tests; the generated trees go under $(BUILD).
 bench:
-	@tools/install-deps.sh bench
+	@tools/install-deps.sh libbenchmark-dev gnuplot-nox
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF
 	cmake --build $(BENCH) -j$(JOBS) --target vantorel-cli vantorel-bench vantorel-bench-rename-loop \
 	  vantorel-bench-minimum vantorel_core_bench
@@ -51,14 +66,22 @@ bench:
 	  --find-mv bench/find-mv.sh --core-bench $(BENCH)/bench/vantorel_core_bench \
 	  --work $(BUILD)/bench-data --doc docs/benchmarks.md
 
-bench-wine: deps
-	cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DVANTOREL_BENCH=ON
+bench-wine:
+	@tools/install-deps.sh libbenchmark-dev gnuplot-nox
+	$(WINDOWS_CONFIGURE) -DVANTOREL_BENCH=ON
 	cmake --build $(WINDOWS) -j$(JOBS) --target vantorel-cli vantorel-bench-rename-loop
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF
 	cmake --build $(BENCH) -j$(JOBS) --target vantorel-bench
 	tools/wine-session.sh $(BUILD)/wineprefix-bench --no-display -- $(BENCH)/bench/vantorel-bench --wine \
 	  --cli $(WINDOWS)/cli/vantorel-cli.exe --rename-loop $(WINDOWS)/bench/vantorel-bench-rename-loop.exe \
 	  --work $(BUILD)/bench-data --doc docs/benchmarks.md --rounds 3
+
+fuzz:
+	@tools/install-deps.sh clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DVANTOREL_FUZZ=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(FUZZ) --target fuzz-targets -j$(JOBS)
+	tools/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	-WINEPREFIX=$(CURDIR)/$(PREFIX) wineserver -k 2>/dev/null
