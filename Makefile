@@ -1,7 +1,8 @@
 # make test  - installs what is missing, builds natively and for Windows, runs every test
 # make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
-# make bench - builds and runs the benchmarks (native)
+# make bench - builds and runs the benchmarks (native), writes docs/benchmarks.md
+# make bench-wine - the same for the Windows programs under Wine (after make bench)
 # make fuzz  - builds the fuzz targets with clang's libFuzzer and runs each for FUZZ_SECONDS
 
 BUILD    ?= build
@@ -10,11 +11,12 @@ NATIVE   := $(BUILD)/native
 WINDOWS  := $(BUILD)/windows
 PREFIX   := $(BUILD)/wineprefix-test
 SANDBOX  := $(BUILD)/wineprefix-demo
+BENCH    := $(BUILD)/bench
 FUZZ     := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench fuzz clean
+.PHONY: all deps native windows test test-native test-windows run bench bench-wine fuzz clean
 
 all: native windows
 
@@ -53,10 +55,26 @@ dist: deps
 	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS) --target dist -j$(JOBS)
 
-bench: deps
-	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
-	cmake --build $(BUILD)/bench -j$(JOBS)
-	for b in $(BUILD)/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+# A Release build of its own without sanitizers or tests; the generated trees go under $(BUILD).
+bench:
+	@tools/install-deps.sh libbenchmark-dev gnuplot-nox
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(BENCH) -j$(JOBS) --target vantorel-cli vantorel-bench vantorel-bench-rename-loop \
+	  vantorel-bench-minimum vantorel_core_bench
+	$(BENCH)/bench/vantorel-bench --cli $(BENCH)/cli/vantorel-cli \
+	  --rename-loop $(BENCH)/bench/vantorel-bench-rename-loop --minimum $(BENCH)/bench/vantorel-bench-minimum \
+	  --find-mv bench/find-mv.sh --core-bench $(BENCH)/bench/vantorel_core_bench \
+	  --work $(BUILD)/bench-data --doc docs/benchmarks.md
+
+bench-wine:
+	@tools/install-deps.sh libbenchmark-dev gnuplot-nox
+	$(WINDOWS_CONFIGURE) -DVANTOREL_BENCH=ON
+	cmake --build $(WINDOWS) -j$(JOBS) --target vantorel-cli vantorel-bench-rename-loop
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(BENCH) -j$(JOBS) --target vantorel-bench
+	tools/wine-session.sh $(BUILD)/wineprefix-bench --no-display -- $(BENCH)/bench/vantorel-bench --wine \
+	  --cli $(WINDOWS)/cli/vantorel-cli.exe --rename-loop $(WINDOWS)/bench/vantorel-bench-rename-loop.exe \
+	  --work $(BUILD)/bench-data --doc docs/benchmarks.md --rounds 3
 
 fuzz:
 	@tools/install-deps.sh clang libclang-rt-14-dev

@@ -67,6 +67,12 @@ fs::path PathFromUtf8(std::string_view utf8);
 // with a diacritic right after its base letter), then the diacritics, then the text with fewer
 // hyphens and apostrophes first.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
+// A key whose byte order (std::string's comparison) is CompareIgnoreCase's order: two texts
+// compare less, equal or greater exactly as their keys do. Sorting many texts by keys made once
+// each saves building both sides again on every comparison (LCMapStringEx with LCMAP_SORTKEY
+// and CompareIgnoreCase's flags on Windows). Keys are for comparing only, not for showing or
+// storing: they differ between systems and locales.
+std::string SortKey(std::string_view text);
 // Lower-casing with the user's default locale (linguistic casing). On Linux under the "C" or
 // "POSIX" locale, Unicode's own case mapping, so that Ä and Σ still become ä and σ.
 std::string LocaleLower(std::string_view text);

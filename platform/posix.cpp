@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -462,27 +463,40 @@ char32_t PrimaryWeight(char32_t lower)
     return 0x200 + lower;
 }
 
-struct SortKey {
+// towlower_l, with the ASCII answers asked once (they depend on the locale: a Turkish one
+// lowers 'I' to a dotless i).
+char32_t Lower(char32_t cp)
+{
+    static const std::array<char32_t, 0x80> ascii = [] {
+        std::array<char32_t, 0x80> table{};
+        for (wint_t c = 0; c < 0x80; ++c) table[c] = static_cast<char32_t>(::towlower_l(c, User().casing));
+        return table;
+    }();
+    if (cp < 0x80) return ascii[cp];
+    return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing));
+}
+
+struct Weights {
     std::u32string primary;  // without hyphens and apostrophes, diacritics folded
     std::u32string accents;  // without hyphens and apostrophes
     std::u32string full;     // everything, lower-cased
     size_t setAside = 0;     // hyphens and apostrophes
 };
 
-SortKey MakeSortKey(std::string_view text)
+Weights MakeWeights(std::string_view text)
 {
-    SortKey key;
+    Weights w;
     for (char32_t cp : detail::DecodeUtf8(text)) {
-        const auto lower = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing));
-        key.full.push_back(lower);
+        const char32_t lower = Lower(cp);
+        w.full.push_back(lower);
         if (cp == '-' || cp == '\'') {
-            ++key.setAside;
+            ++w.setAside;
             continue;
         }
-        key.primary.push_back(PrimaryWeight(lower));
-        key.accents.push_back(lower);
+        w.primary.push_back(PrimaryWeight(lower));
+        w.accents.push_back(lower);
     }
-    return key;
+    return w;
 }
 
 int Sign(int value)
@@ -490,15 +504,63 @@ int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
+// One weight, plus one, in UTF-8's order-preserving form (extended to 21 bits, as the weights
+// go a little past U+10FFFF): byte strings of such weights sort as the weight lists do, and a
+// zero byte after a list sorts before any weight, so a list that is a prefix of another sorts
+// first.
+void AppendWeight(std::string& key, char32_t weight)
+{
+    const auto v = static_cast<uint32_t>(weight) + 1;
+    if (v < 0x80) {
+        key += static_cast<char>(v);
+    } else if (v < 0x800) {
+        key += static_cast<char>(0xC0 | (v >> 6));
+        key += static_cast<char>(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        key += static_cast<char>(0xE0 | (v >> 12));
+        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+        key += static_cast<char>(0xF0 | (v >> 18));
+        key += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (v & 0x3F));
+    }
+}
+
 }  // namespace
 
 int CompareIgnoreCase(std::string_view a, std::string_view b)
 {
-    const SortKey ka = MakeSortKey(a), kb = MakeSortKey(b);
-    if (const int c = ka.primary.compare(kb.primary)) return Sign(c);
-    if (const int c = ka.accents.compare(kb.accents)) return Sign(c);
-    if (ka.setAside != kb.setAside) return ka.setAside < kb.setAside ? -1 : 1;
-    return Sign(ka.full.compare(kb.full));
+    const Weights wa = MakeWeights(a), wb = MakeWeights(b);
+    if (const int c = wa.primary.compare(wb.primary)) return Sign(c);
+    if (const int c = wa.accents.compare(wb.accents)) return Sign(c);
+    if (wa.setAside != wb.setAside) return wa.setAside < wb.setAside ? -1 : 1;
+    return Sign(wa.full.compare(wb.full));
+}
+
+std::string SortKey(std::string_view text)
+{
+    // The weights of CompareIgnoreCase's four steps, one after the other, each list ended.
+    std::string primary, accents, full;
+    size_t setAside = 0;
+    for (char32_t cp : detail::DecodeUtf8(text)) {
+        const char32_t lower = Lower(cp);
+        AppendWeight(full, lower);
+        if (cp == '-' || cp == '\'') {
+            ++setAside;
+            continue;
+        }
+        AppendWeight(primary, PrimaryWeight(lower));
+        AppendWeight(accents, lower);
+    }
+    std::string key;
+    key.reserve(primary.size() + accents.size() + full.size() + 11);
+    (key += primary) += '\0';
+    (key += accents) += '\0';
+    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((uint64_t{setAside} >> shift) & 0xFF);
+    (key += full) += '\0';
+    return key;
 }
 
 std::string LocaleLower(std::string_view text)

@@ -345,6 +345,24 @@ int CompareIgnoreCase(std::string_view a, std::string_view b)
     return result - CSTR_EQUAL;
 }
 
+std::string SortKey(std::string_view text)
+{
+    const std::wstring wide = Widen(text);
+    // The flags of CompareIgnoreCase: Windows promises that such keys sort as that comparison
+    // does. The empty text is passed as a terminated string, as a length of zero is refused.
+    constexpr DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const wchar_t* source = wide.empty() ? L"" : wide.c_str();
+    const int length = wide.empty() ? -1 : Length(wide.size());
+    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, source, length, nullptr, 0, nullptr, nullptr, 0);
+    if (n <= 0) Fail("Cannot make a sort key", GetLastError());
+    std::string key(static_cast<size_t>(n), '\0');
+    // With LCMAP_SORTKEY the destination is bytes and its size is counted in bytes.
+    if (LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, source, length, reinterpret_cast<wchar_t*>(key.data()), n,
+                      nullptr, nullptr, 0) <= 0)
+        Fail("Cannot make a sort key", GetLastError());
+    return key;
+}
+
 std::string LocaleLower(std::string_view text)
 {
     const std::wstring wide = Widen(text);

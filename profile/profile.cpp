@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace vantorel {
@@ -81,11 +82,20 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
+// By each name's sort key, made once: a comparison that builds both sides' weights every time
+// costs several times more on a large profile. Equal keys keep the file order.
 void SortNames(std::vector<std::string>& names)
 {
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return platform::CompareIgnoreCase(a, b) < 0;
-    });
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys.push_back(platform::SortKey(name));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
 }
 
 void FillGrid(Grid& grid, const std::vector<std::string>& names, bool keep)

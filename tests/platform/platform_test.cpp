@@ -499,6 +499,7 @@ TEST(Locale, WordSortIgnoresCaseAndSetsHyphensAndApostrophesAside)
         {"-x"},
         {"Zebra"},
     };
+    // Both ways of comparing: directly, and by the texts' sort keys.
     for (size_t i = 0; i < groups.size(); ++i) {
         for (size_t j = 0; j < groups.size(); ++j) {
             const int expected = (i > j) - (i < j);
@@ -506,12 +507,45 @@ TEST(Locale, WordSortIgnoresCaseAndSetsHyphensAndApostrophesAside)
                 for (const std::string& b : groups[j]) {
                     const int got = CompareIgnoreCase(a, b);
                     EXPECT_EQ((got > 0) - (got < 0), expected) << '"' << a << "\" vs \"" << b << '"';
+                    const int byKey = SortKey(a).compare(SortKey(b));
+                    EXPECT_EQ((byKey > 0) - (byKey < 0), expected) << "keys of \"" << a << "\" vs \"" << b << '"';
                 }
             }
         }
     }
     EXPECT_EQ(CompareIgnoreCase("", ""), 0);
     EXPECT_LT(CompareIgnoreCase("", "a"), 0);
+    EXPECT_EQ(SortKey(""), SortKey(""));
+    EXPECT_LT(SortKey(""), SortKey("a"));
+    EXPECT_LT(SortKey(""), SortKey("-"));
+}
+
+TEST(Locale, SortKeysOrderAsTheComparisonOnVariedTexts)
+{
+    // Short texts from a small alphabet, so that prefixes, texts equal but for case or a hyphen,
+    // and diacritics against their base letters all occur often.
+    static const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "-", "'", " ", "_", "0", "9",
+                                                    "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "\xCF\x83", "(m)"};
+    std::mt19937 random(20261212);
+    std::vector<std::string> texts = {""};
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        for (size_t k = random() % 6; k > 0; --k) text += pieces[random() % pieces.size()];
+        texts.push_back(text);
+    }
+    std::vector<std::string> keys;
+    for (const std::string& t : texts) keys.push_back(SortKey(t));
+    int mismatches = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const int direct = CompareIgnoreCase(texts[i], texts[j]), byKey = keys[i].compare(keys[j]);
+            if ((direct > 0) - (direct < 0) != (byKey > 0) - (byKey < 0) && ++mismatches <= 10) {
+                ADD_FAILURE() << '"' << texts[i] << "\" vs \"" << texts[j] << "\": " << direct << " directly, "
+                              << byKey << " by keys";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Locale, LowerCasesNonAsciiLetters)

@@ -153,7 +153,8 @@ TEST(ParseProfile, SortsByLocaleIgnoringCase)
     // Names that differ only in case end up next to each other, before "Zeta" (unlike byte order).
     EXPECT_EQ(platform::CompareIgnoreCase(names.licensed[6], "UAD Pultec X"), 0);
     EXPECT_EQ(platform::CompareIgnoreCase(names.licensed[7], "UAD Pultec X"), 0);
-    EXPECT_NE(names.licensed[6], names.licensed[7]);
+    EXPECT_EQ(names.licensed[6], "UAD pultec x");  // names that compare equal keep their file order
+    EXPECT_EQ(names.licensed[7], "UAD Pultec X");
     EXPECT_EQ(names.licensed[8], "UAD Zeta");
 }
 
