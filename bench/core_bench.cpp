@@ -125,9 +125,9 @@ void BM_PlanRun1x(benchmark::State& state)
                              lists.licList,
                              lists.demoList,
                              true,
-                             {treeRoot / bench::kFormats[0].folder, true},
-                             {treeRoot / bench::kFormats[1].folder, true},
-                             {treeRoot / bench::kFormats[2].folder, true}};
+                             {{{{treeRoot / bench::kFormats[0].folder, true},
+                                {treeRoot / bench::kFormats[1].folder, true},
+                                {treeRoot / bench::kFormats[2].folder, true}}}}};
     for (auto _ : state) benchmark::DoNotOptimize(PlanRun(input, treeRoot / "Desktop" / "Removed"));
 }
 BENCHMARK(BM_PlanRun1x)->Unit(benchmark::kMillisecond);
