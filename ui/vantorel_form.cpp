@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "ui/aux_forms.h"
+#include "ui/cleanup_tools.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -95,6 +96,7 @@ bool TVantorelForm::Create(int nCmdShow)
     const int x = static_cast<int>(work.left) + std::max(0, static_cast<int>(work.right - work.left - w) / 2);
     const int y = static_cast<int>(work.top) + std::max(0, static_cast<int>(work.bottom - work.top - h) / 2);
     if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, w, h, nullptr)) return false;
+    AddCleanupToolsToSystemMenu(hwnd_);
     FormResize();
     Layout();
     ShowWindow(hwnd_, nCmdShow);
@@ -413,6 +415,12 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_SYSCOMMAND:
+        switch (CleanupToolOf(wp)) {
+        case CleanupTool::Preview: PreviewMenuClick(); return 0;
+        case CleanupTool::Restore: RestoreMenuClick(); return 0;
+        default: return Default(msg, wp, lp);
+        }
     case WM_DESTROY:
         if (VantorelForm == this) PostQuitMessage(0);
         return 0;
@@ -524,6 +532,16 @@ void TVantorelForm::EditLunaPathBtnClick() { ChooseFolder(4); }
 
 void TVantorelForm::AddLog(const std::string& text) { VantorelUnit.LogList.AddLog(text); }
 
+CleanupInput TVantorelForm::CleanupInputAsShown() const
+{
+    const TVantorelUnit& u = VantorelUnit;
+    auto ticked = [this](int i) { return SendMessageW(PathBoxes[i], BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    return {u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono,
+            {u.Folders.vst3.folder, ticked(0)},
+            {u.Folders.vst2.folder, ticked(1)},
+            {u.Folders.aax.folder, ticked(2)}};
+}
+
 void TVantorelForm::CleanBtnClick()
 {
     if (!CurrentPrompts().AskYesNo(hwnd_, "Do you really want to clean up UAD Plugins?")) return;
@@ -532,12 +550,7 @@ void TVantorelForm::CleanBtnClick()
     const RunNames names = NameRun(platform::PathFromUtf8(u.DesktopPath), u.LogList.GetClock());
     u.RemovalDir = names.removalDir;
     u.LogFile = names.logFile;
-    auto ticked = [this](int i) { return SendMessageW(PathBoxes[i], BM_GETCHECK, 0, 0) == BST_CHECKED; };
-    const CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono,
-                             {u.Folders.vst3.folder, ticked(0)},
-                             {u.Folders.vst2.folder, ticked(1)},
-                             {u.Folders.aax.folder, ticked(2)}};
-    ProcessFolders(input, u.RemovalDir, u.LogList);
+    ProcessFolders(CleanupInputAsShown(), u.RemovalDir, u.LogList);
     CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
     FinishRun(names, u.LogList);
 }
