@@ -154,6 +154,64 @@ void PressKey(HWND target, UINT vk)
     PostMessageW(target, WM_KEYUP, vk, 0xC0000001);
 }
 
+// --- The progress dialog ------------------------------------------------------------------------
+
+// A visible top-level window of this process with this title (the progress dialog runs on a
+// thread of its own).
+HWND FindOwnWindow(const std::string& title)
+{
+    struct Search {
+        std::wstring title;
+        HWND found = nullptr;
+    } search{platform::Widen(title)};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            wchar_t text[256] = {};
+            GetWindowTextW(hwnd, text, 256);
+            if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) || s.title != text) return TRUE;
+            s.found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits a bounded while for a window that another thread creates.
+HWND WaitForOwnWindow(const std::string& title)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (HWND w = FindOwnWindow(title)) return w;
+        PumpMessages();
+        Sleep(25);
+    }
+    return nullptr;
+}
+
+// The texts of a window's children, and the child whose text is `text`.
+std::vector<std::string> ChildTexts(HWND parent)
+{
+    std::vector<std::string> texts;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<std::string>*>(lp)->push_back(WindowTextOf(child));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+HWND ChildWithText(HWND parent, const std::string& text)
+{
+    HWND child = nullptr;
+    while ((child = FindWindowExW(parent, child, nullptr, platform::Widen(text).c_str())) != nullptr)
+        if (IsWindowVisible(child)) return child;
+    return nullptr;
+}
+
 // --- A Desktop, a profile and plug-in folders of the test's own ---------------------------------
 
 class CleanupTools : public GuiTest {
@@ -310,6 +368,56 @@ TEST_F(CleanupTools, ThePreviewShowsThePlanOfTheListsAsShownAndTheCleanUpDoesExa
         SCOPED_TRACE(shown[i].subPath);
         EXPECT_EQ(fs::exists(plan[i].source), shown[i].decision == "keep");
     }
+}
+
+TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheTask)
+{
+    TVantorelForm& f = CreateForm();
+    unsigned long long now = 0;
+    const auto clock = [&now] { return now; };
+    const std::string title = "Progress under test";
+
+    // A quick task: the window takes no input while it runs, and no dialog ever shows.
+    {
+        auto progress = StartWin32Progress(f.Handle(), title, clock);
+        EXPECT_FALSE(IsWindowEnabled(f.Handle()));
+        for (std::size_t i = 0; i < 9; ++i) {
+            now += 100;
+            EXPECT_TRUE(progress->Next(i, 9, "UAD Quick.vst3"));
+        }
+        PumpMessages();
+        EXPECT_EQ(FindOwnWindow(title), nullptr);
+    }
+    EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+
+    // A long one: the dialog counts the items and names the one in hand, and after Cancel the
+    // task is told to stop before its next item.
+    {
+        auto progress = StartWin32Progress(f.Handle(), title, clock);
+        now += 400;
+        EXPECT_TRUE(progress->Next(0, 10, "UAD First.vst3"));
+        EXPECT_EQ(FindOwnWindow(title), nullptr);
+        now += 700;
+        EXPECT_TRUE(progress->Next(1, 10, "UAD Second.vst3"));
+        HWND dialog = WaitForOwnWindow(title);
+        ASSERT_NE(dialog, nullptr) << "no progress dialog after more than a second";
+        now += 100;
+        EXPECT_TRUE(progress->Next(2, 10, "UAD Third.vst3"));
+        const auto texts = ChildTexts(dialog);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Item 3 of 10"), texts.end()) << ::testing::PrintToString(texts);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "UAD Third.vst3"), texts.end()) << ::testing::PrintToString(texts);
+        HWND cancel = ChildWithText(dialog, "Cancel");
+        ASSERT_NE(cancel, nullptr) << ::testing::PrintToString(texts);
+        SendMessageW(cancel, BM_CLICK, 0, 0);
+        EXPECT_FALSE(progress->Next(3, 10, "UAD Fourth.vst3"));
+        EXPECT_FALSE(IsWindowEnabled(f.Handle()));
+    }
+    EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+    for (int i = 0; i < 100 && FindOwnWindow(title); ++i) {
+        PumpMessages();
+        Sleep(20);
+    }
+    EXPECT_EQ(FindOwnWindow(title), nullptr) << "the dialog stays after the task";
 }
 
 }  // namespace
