@@ -99,7 +99,7 @@ constexpr int kMinClientW = 520, kMinClientH = 300;
 constexpr int kMargin = 8;
 constexpr int kSummaryH = 20;
 constexpr int kButtonW = 161, kButtonH = 30;
-constexpr int kColumnWidths[TPreviewForm::ColumnCount] = {60, 330, 70, 400};
+constexpr int kColumnWidths[TPreviewForm::ColumnCount] = {60, 320, 84, 400};
 constexpr const wchar_t* kHeaders[TPreviewForm::ColumnCount] = {L"Format", L"Sub-path", L"Decision", L"Why"};
 
 enum : int { IdList = 20, IdSummary = 21 };
