@@ -31,9 +31,11 @@ struct FileDialogSettings {
 class ProgressReport {
 public:
     virtual ~ProgressReport() = default;
-    // The item `current` is about to start; `done` items of `total` are behind. False once the
-    // person pressed Cancel: the caller stops before this item.
-    virtual bool Next(std::size_t done, std::size_t total, const std::string& current) = 0;
+    // The item `current` is about to start; `done` items of `total` are behind.
+    virtual void Next(std::size_t done, std::size_t total, const std::string& current) = 0;
+    // True once the person pressed Cancel: the task stops before its next item. Asked between
+    // items, it also lets the screen answer meanwhile.
+    virtual bool CancelRequested() = 0;
 };
 
 class Prompts {

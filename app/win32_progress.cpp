@@ -51,18 +51,20 @@ public:
         if (quit_) PostQuitMessage(quitCode_);
     }
 
-    bool Next(std::size_t done, std::size_t total, const std::string& current) override
+    void Next(std::size_t done, std::size_t total, const std::string& current) override
     {
-        Pump();
-        if (!dialog_.p && !failed_ && clock_() - start_ >= kShowAfterMs) Show();
-        if (dialog_.p) {
-            const std::wstring count = L"Item " + std::to_wstring(done + 1) + L" of " + std::to_wstring(total);
-            dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
-            dialog_->SetLine(2, platform::Widen(current).c_str(), TRUE, nullptr);
-            dialog_->SetProgress64(done, total ? total : 1);
-            if (dialog_->HasUserCancelled()) cancelled_ = true;
-        }
-        return !cancelled_;
+        Poll();
+        if (!dialog_.p) return;
+        const std::wstring count = L"Item " + std::to_wstring(done + 1) + L" of " + std::to_wstring(total);
+        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
+        dialog_->SetLine(2, platform::Widen(current).c_str(), TRUE, nullptr);
+        dialog_->SetProgress64(done, total ? total : 1);
+    }
+
+    bool CancelRequested() override
+    {
+        Poll();
+        return cancelled_;
     }
 
 private:
@@ -85,6 +87,15 @@ private:
     {
         if (dialog_.p) dialog_.p->Release();
         dialog_.p = nullptr;
+    }
+
+    // Lets the screen answer, shows the dialog once the task has run for long enough, and
+    // notes a Cancel.
+    void Poll()
+    {
+        Pump();
+        if (!dialog_.p && !failed_ && clock_() - start_ >= kShowAfterMs) Show();
+        if (dialog_.p && dialog_->HasUserCancelled()) cancelled_ = true;
     }
 
     // Paints and answers the thread's windows; input meant for the owner is dropped.

@@ -382,34 +382,36 @@ TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheT
         auto progress = StartWin32Progress(f.Handle(), title, clock);
         EXPECT_FALSE(IsWindowEnabled(f.Handle()));
         for (std::size_t i = 0; i < 9; ++i) {
+            EXPECT_FALSE(progress->CancelRequested());
+            progress->Next(i, 9, "UAD Quick.vst3");
             now += 100;
-            EXPECT_TRUE(progress->Next(i, 9, "UAD Quick.vst3"));
         }
         PumpMessages();
         EXPECT_EQ(FindOwnWindow(title), nullptr);
     }
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
 
-    // A long one: the dialog counts the items and names the one in hand, and after Cancel the
-    // task is told to stop before its next item.
+    // A long one: the dialog comes up between items once a second has passed, counts the items
+    // and names the one in hand; after Cancel the task is told to stop before its next item.
     {
         auto progress = StartWin32Progress(f.Handle(), title, clock);
-        now += 400;
-        EXPECT_TRUE(progress->Next(0, 10, "UAD First.vst3"));
+        progress->Next(0, 10, "UAD First.vst3");
+        now += 900;
+        EXPECT_FALSE(progress->CancelRequested());
         EXPECT_EQ(FindOwnWindow(title), nullptr);
-        now += 700;
-        EXPECT_TRUE(progress->Next(1, 10, "UAD Second.vst3"));
+        progress->Next(1, 10, "UAD Second.vst3");
+        now += 200;  // a long move
+        EXPECT_FALSE(progress->CancelRequested());
         HWND dialog = WaitForOwnWindow(title);
         ASSERT_NE(dialog, nullptr) << "no progress dialog after more than a second";
-        now += 100;
-        EXPECT_TRUE(progress->Next(2, 10, "UAD Third.vst3"));
+        progress->Next(2, 10, "UAD Third.vst3");
         const auto texts = ChildTexts(dialog);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Item 3 of 10"), texts.end()) << ::testing::PrintToString(texts);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "UAD Third.vst3"), texts.end()) << ::testing::PrintToString(texts);
         HWND cancel = ChildWithText(dialog, "Cancel");
         ASSERT_NE(cancel, nullptr) << ::testing::PrintToString(texts);
         SendMessageW(cancel, BM_CLICK, 0, 0);
-        EXPECT_FALSE(progress->Next(3, 10, "UAD Fourth.vst3"));
+        EXPECT_TRUE(progress->CancelRequested());
         EXPECT_FALSE(IsWindowEnabled(f.Handle()));
     }
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));

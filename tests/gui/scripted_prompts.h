@@ -14,32 +14,30 @@
 
 namespace vantorel::testing {
 
-// What a task reported through its progress, and when it is told that Cancel was pressed.
+// What a task reported through its progress, and when Cancel is pressed.
 struct ProgressScript {
     struct Step {
         std::size_t done, total;
         std::string current;
     };
-    std::vector<std::string> titles;  // one per task started
-    std::vector<Step> steps;          // over all tasks, in order
-    std::size_t ended = 0;            // tasks whose report was closed
-    std::optional<std::size_t> cancelAt;  // the index in steps at which Cancel is pressed
+    std::vector<std::string> titles;      // one per task started
+    std::vector<Step> steps;              // over all tasks, in order
+    std::size_t ended = 0;                // tasks whose report was closed
+    std::optional<std::size_t> cancelAt;  // Cancel is pressed while steps[cancelAt] is in hand
 };
 
 class ScriptedProgress final : public ProgressReport {
 public:
     explicit ScriptedProgress(ProgressScript& script) : script_(script) {}
     ~ScriptedProgress() override { ++script_.ended; }
-    bool Next(std::size_t done, std::size_t total, const std::string& current) override
+    void Next(std::size_t done, std::size_t total, const std::string& current) override
     {
         script_.steps.push_back({done, total, current});
-        if (script_.cancelAt && script_.steps.size() - 1 >= *script_.cancelAt) cancelled_ = true;
-        return !cancelled_;
     }
+    bool CancelRequested() override { return script_.cancelAt && script_.steps.size() > *script_.cancelAt; }
 
 private:
     ProgressScript& script_;
-    bool cancelled_ = false;
 };
 
 struct ScriptedPrompts final : Prompts {
