@@ -1,10 +1,15 @@
 #include "cleanup/cleanup.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "cleanup/folders.h"
+#include "cleanup/record.h"
 #include "platform/platform.h"
 
 namespace vantorel {
@@ -85,33 +90,325 @@ std::optional<bool> ReadKeepCell(std::string_view text)
     return ReadNumber(text);
 }
 
-// Visits every matching row, every name of the key against every row: no early exit.
-template <class OnMatch>
-void ForEachMatchingRow(const sarray& names, const Grid& grid, OnMatch onMatch)
+std::string FoldedAscii(std::string_view s)
 {
-    for (const auto& name : names) {
-        for (std::size_t row = 0; row < grid.RowCount(); ++row) {
-            if (EqualsIgnoringAsciiCase(name, grid.Cell(kNameColumn, row)))
-                onMatch(grid.Cell(kKeepColumn, row));
+    std::string out(s);
+    for (char& c : out)
+        c = FoldAscii(c);
+    return out;
+}
+
+// A grid's rows by their folded names, built once, so that a decision costs the names of its
+// key, not names times rows. Rows come in grid order, as a scan from the first row meets them.
+class GridIndex {
+public:
+    explicit GridIndex(const Grid& grid) : grid_(grid)
+    {
+        for (std::size_t row = 0; row < grid.RowCount(); ++row)
+            rows_[FoldedAscii(grid.Cell(kNameColumn, row))].push_back(row);
+    }
+    [[nodiscard]] const Grid& grid() const noexcept { return grid_; }
+    // An empty name is "no name" and matches nothing.
+    [[nodiscard]] const std::vector<std::size_t>* Rows(std::string_view name) const
+    {
+        if (name.empty())
+            return nullptr;
+        const auto it = rows_.find(FoldedAscii(name));
+        return it == rows_.end() ? nullptr : &it->second;
+    }
+
+private:
+    const Grid& grid_;
+    std::unordered_map<std::string, std::vector<std::size_t>> rows_;
+};
+
+// Both grids' verdicts on a key, every name against every row, and the rows that matched.
+class Decider {
+public:
+    Decider(const PluginCatalogue& catalogue, const Grid& licList, const Grid& demoList, bool keepMono)
+        : catalogue_(catalogue), lic_(licList), demo_(demoList), keepMono_(keepMono)
+    {
+    }
+
+    [[nodiscard]] Decision Decide(std::string_view fileKey) const
+    {
+        Decision d;
+        d.keepMono = keepMono_;
+        d.inCatalogue = catalogue_.ContainsKey(fileKey);
+        if (d.inCatalogue) {
+            const sarray& names = catalogue_.Items(fileKey);
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                const std::string& name = names[n];
+                if (name.empty())
+                    continue;
+                // A name given twice matches the same rows again: the verdicts stay, the
+                // explanation names the rows once.
+                const bool repeated = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n),
+                                                name) != names.begin() + static_cast<std::ptrdiff_t>(n);
+                if (!repeated)
+                    d.licenceNames.push_back(name);
+                Visit(lic_, ListId::LicList, name, true, repeated, d.licensed, d.matches);
+                Visit(demo_, ListId::DemoList, name, false, repeated, d.demo, d.matches);
+            }
+        }
+        d.mono = fileKey.find("(m)") != std::string_view::npos;
+        if (d.licensed.found && d.licensed.keep && !d.mono)
+            d.outcome = Outcome::Stays;
+        else if ((d.demo.found && !d.demo.keep) || (d.licensed.found && !d.licensed.keep) || (d.mono && !keepMono_))
+            d.outcome = Outcome::Removing;
+        else
+            d.outcome = Outcome::Keeping;
+        return d;
+    }
+
+private:
+    // LicList: keep false when some matching row does not read as true (default true).
+    // DemoList: keep true when some matching row reads as true (default false).
+    static void Visit(const GridIndex& index, ListId list, const std::string& name, bool licensed, bool repeated,
+                      CheckResult& result, std::vector<MatchedRow>& matches)
+    {
+        const auto* rows = index.Rows(name);
+        if (!rows)
+            return;
+        for (const std::size_t row : *rows) {
+            const std::string& keepText = index.grid().Cell(kKeepColumn, row);
+            const bool keep = ReadKeepCell(keepText).value_or(licensed);
+            result.found = true;
+            if (licensed && !keep)
+                result.keep = false;
+            if (!licensed && keep)
+                result.keep = true;
+            if (!repeated)
+                matches.push_back({list, row, name, keepText, keep});
+        }
+    }
+
+    const PluginCatalogue& catalogue_;
+    GridIndex lic_, demo_;
+    bool keepMono_;
+};
+
+// A folder as the sub-path rule reads it: absolute, without "." and "..", without a trailing
+// separator. Only the rule reads it; the listing goes through the folder as given.
+fs::path Normalised(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    if (ec)
+        p = folder;
+    p = p.lexically_normal();
+    if (!p.has_filename() && p.has_relative_path())
+        p = p.parent_path();
+    return p;
+}
+
+// The item folder's place below the vendor folder: what follows the "Universal Audio" folder
+// nearest the item, matched as a whole folder name. Without one, the item's place below the
+// scanned folder is used, so the removal folder still mirrors where the item was.
+fs::path SubPath(const fs::path& normalFolder, const fs::path& normalItemFolder)
+{
+    const fs::path vendor = platform::PathFromUtf8(VendorFolder);
+    std::vector<fs::path> parts(normalItemFolder.begin(), normalItemFolder.end());
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        if (parts[i].native() == vendor.native()) {
+            fs::path sub;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                if (!parts[j].empty())
+                    sub /= parts[j];
+            }
+            return sub;
+        }
+    }
+    const fs::path relative = normalItemFolder.lexically_relative(normalFolder);
+    return relative == "." ? fs::path() : relative;
+}
+
+// True when rel names a place below a folder: relative, without "..", ".", or a root.
+bool StaysBelow(const fs::path& rel)
+{
+    if (rel.has_root_name() || rel.has_root_directory())
+        return false;
+    for (const auto& part : rel) {
+        if (part == ".." || part == ".")
+            return false;
+    }
+    return true;
+}
+
+// A scanned folder, as the run resolves it once.
+struct ScanRoot {
+    fs::path folder;  // as given: the listing goes through it
+    fs::path normal;
+};
+
+// What a run works with, made once per run.
+struct RunContext {
+    const CleanupInput& input;
+    Decider decider;
+    fs::path removalDir;
+    CleanupLog& log;
+    RunReport* report;
+    RunRecord* record;
+    RunObserver* observer;
+    std::set<fs::path> madeFolders;
+
+    RunContext(const CleanupInput& in, const fs::path& removal, CleanupLog& l, RunReport* rep, RunRecord* rec,
+               RunObserver* obs)
+        : input(in), decider(in.catalogue, in.licList, in.demoList, in.keepMono), removalDir(removal), log(l),
+          report(rep), record(rec), observer(obs)
+    {
+    }
+
+    // Each destination folder is made once per run.
+    void MakeFolder(const fs::path& folder)
+    {
+        if (madeFolders.count(folder) != 0)
+            return;
+        platform::CreateDirectories(folder);
+        madeFolders.insert(folder);
+    }
+};
+
+// The listed entries, complete before anything moves.
+std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
+{
+    return platform::ListRecursive(folder, InfoOf(format).extension, InfoOf(format).kind);
+}
+
+// Nothing for an entry whose file key does not begin with "UAD" in capitals.
+std::optional<PlannedItem> DescribeItem(const ScanRoot& root, const fs::path& source, Format format,
+                                        const fs::path& removalDir)
+{
+    const auto name = source.filename().native();
+    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
+    const auto keyNative = dot == fs::path::string_type::npos ? name : name.substr(0, dot);
+    PlannedItem item;
+    item.fileKey = platform::PathToUtf8(keyNative);
+    if (item.fileKey.rfind("UAD", 0) != 0)
+        return std::nullopt;
+    const FormatInfo& info = InfoOf(format);
+    item.format = format;
+    item.tag = std::string(info.tag);
+    item.source = source;
+    const fs::path normalItemFolder = (root.normal / source.lexically_relative(root.folder)).lexically_normal().parent_path();
+    const fs::path sub = SubPath(root.normal, normalItemFolder);
+    if (!StaysBelow(sub)) {
+        item.destinationError = "The place of \"" + platform::PathToUtf8(source) +
+                                "\" in the removal folder would lie outside it; the item stays where it is";
+        return item;
+    }
+    auto fileName = keyNative;
+    fileName += platform::PathFromUtf8(info.extension).native();
+    item.destination = removalDir / platform::PathFromUtf8(info.tag) / platform::PathFromUtf8(VendorFolder);
+    if (!sub.empty())
+        item.destination /= sub;
+    item.destination /= fileName;
+    return item;
+}
+
+std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir)
+{
+    std::vector<PlannedItem> items;
+    for (const auto& source : ListFolder(root.folder, format)) {
+        if (auto item = DescribeItem(root, source, format, removalDir))
+            items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+void MoveItem(RunContext& run, ItemRecord& rec)
+{
+    if (rec.destination.empty())
+        throw std::runtime_error(rec.destinationError);
+    run.MakeFolder(rec.destination.parent_path());
+    std::uint64_t id = 0;
+    if (run.record) {
+        // Written ahead: an item whose record cannot be written does not move.
+        const ItemSize size = MeasureItem(rec.source);
+        id = run.record->Moving(rec.format, rec.source, rec.destination, !ListsFiles(rec.format), size);
+    }
+    try {
+        if (run.observer)
+            run.observer->MoveStarting(rec);
+        // Both moves leave the item whole in exactly one place, whatever fails.
+        if (ListsFiles(rec.format))
+            platform::MoveFileNoReplace(rec.source, rec.destination);
+        else
+            platform::MoveDirectoryNoReplace(rec.source, rec.destination);
+    } catch (const std::exception& e) {
+        if (run.record) {
+            try {
+                run.record->MoveFailed(id, e.what());
+            } catch (const std::exception&) {
+                // The item stayed; a record that says "moving" is settled by looking.
+            }
+        }
+        throw;
+    }
+    if (run.observer)
+        run.observer->MoveDone(rec);
+    rec.result = ItemResult::Moved;
+    if (run.record) {
+        try {
+            run.record->Moved(id);
+        } catch (const std::exception&) {
+            // The item has moved; restore settles a "moving" item by what lies on the disk.
         }
     }
 }
 
-bool ListsFiles(std::string_view tag)
+// One pass; false when the observer asked to stop, with the report saying where.
+bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
 {
-    return tag == "VST";
+    const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir);
+    if (run.observer)
+        run.observer->PassStarted(format, pass, items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const PlannedItem& item = items[index];
+        if (run.observer && run.observer->StopRequested()) {
+            if (run.report) {
+                run.report->cancelled = true;
+                run.report->stoppedIn = format;
+                run.report->stoppedInPass = pass;
+                run.report->stoppedBefore = item.source;
+            }
+            return false;
+        }
+        if (run.observer)
+            run.observer->ItemStarted(item, index);
+        ItemRecord rec;
+        static_cast<PlannedItem&>(rec) = item;
+        rec.pass = pass;
+        run.log.AddLog("Processing " + item.fileKey);
+        try {
+            rec.decision = run.decider.Decide(item.fileKey);
+            if (rec.decision.NotFound())
+                run.log.AddLog(item.fileKey + " not found in List!");
+            if (rec.decision.outcome == Outcome::Keeping) {
+                run.log.AddLog("Keeping    " + item.fileKey);
+            } else if (rec.decision.outcome == Outcome::Removing) {
+                run.log.AddLog("Removing   " + item.fileKey);
+                MoveItem(run, rec);
+            }
+        } catch (const std::exception& e) {
+            rec.result = ItemResult::Failed;
+            rec.error = e.what();
+            run.log.AddLog("Error processing " + item.fileKey + ". " + e.what());
+        }
+        if (run.observer)
+            run.observer->ItemFinished(rec);
+        if (run.report)
+            run.report->steps.push_back(std::move(rec));
+    }
+    return true;
 }
 
-std::string_view Extension(std::string_view mask)
+ScanRoot RootOf(const fs::path& folder)
 {
-    return mask.substr(mask.find('*') == 0 ? 1 : 0);
+    return {folder, Normalised(folder)};
 }
 
-const CleanupFolderInput& FolderOf(const CleanupInput& input, std::size_t kind)
-{
-    const CleanupFolderInput* folders[] = {&input.vst3, &input.vst2, &input.aax};
-    return *folders[kind];
-}
+}  // namespace
 
 bool ShouldProcess(const CleanupFolderInput& folder)
 {
@@ -119,112 +416,69 @@ bool ShouldProcess(const CleanupFolderInput& folder)
     return folder.enabled && fs::is_directory(folder.folder, ignored);
 }
 
-bool IsSeparator(fs::path::value_type c)
-{
-    return c == fs::path::preferred_separator || c == static_cast<fs::path::value_type>('/');
-}
-
-// The item folder's place below the vendor folder: what follows the first "Universal Audio"
-// and one separator. Without that anchor the item's place below the scanned folder is used,
-// so the removal folder still mirrors where the item was.
-fs::path SubPath(const fs::path& folder, const fs::path& itemFolder)
-{
-    const auto& text = itemFolder.native();
-    const auto vendor = platform::PathFromUtf8(VendorFolder).native();
-    const auto at = text.find(vendor);
-    if (at == fs::path::string_type::npos) {
-        fs::path base = folder;
-        if (!base.has_filename() && base.has_relative_path())
-            base = base.parent_path();
-        fs::path relative = itemFolder.lexically_relative(base);
-        return relative == "." ? fs::path() : relative;
-    }
-    auto rest = text.substr(std::min(text.size(), at + vendor.size() + 1));
-    // Never let the rest turn into a rooted path that would escape the removal folder.
-    std::size_t skip = 0;
-    while (skip < rest.size() && IsSeparator(rest[skip]))
-        ++skip;
-    return fs::path(rest.substr(skip));
-}
-
-struct ListedItem {
-    fs::path source;
-    fs::path::string_type keyNative;
-    std::string fileKey;
-    fs::path subPath;
-};
-
-// The listed entries, complete before anything moves.
-std::vector<fs::path> ListFolder(const fs::path& folder, std::string_view mask, std::string_view tag)
-{
-    return platform::ListRecursive(folder, Extension(mask),
-                                   ListsFiles(tag) ? platform::EntryKind::Files : platform::EntryKind::Directories);
-}
-
-// Nothing for an entry whose file key does not begin with "UAD" in capitals.
-std::optional<ListedItem> DescribeItem(const fs::path& folder, const fs::path& source)
-{
-    const auto name = source.filename().native();
-    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
-    ListedItem item;
-    item.keyNative = dot == fs::path::string_type::npos ? name : name.substr(0, dot);
-    item.fileKey = platform::PathToUtf8(item.keyNative);
-    if (item.fileKey.rfind("UAD", 0) != 0)
-        return std::nullopt;
-    item.source = source;
-    item.subPath = SubPath(folder, source.parent_path());
-    return item;
-}
-
-fs::path Destination(const fs::path& removalDir, std::string_view mask, std::string_view tag, const ListedItem& item)
-{
-    auto name = item.keyNative;
-    name += platform::PathFromUtf8(Extension(mask)).native();
-    return removalDir / platform::PathFromUtf8(tag) / platform::PathFromUtf8(VendorFolder) / item.subPath / name;
-}
-
-}  // namespace
-
 CheckResult CheckLicensed(const PluginCatalogue& catalogue, const Grid& licList, std::string_view fileKey)
 {
-    CheckResult result{true, false};
-    if (!catalogue.ContainsKey(fileKey))
-        return result;
-    ForEachMatchingRow(catalogue.Items(fileKey), licList, [&](const std::string& keepCell) {
-        result.found = true;
-        if (!ReadKeepCell(keepCell).value_or(true))
-            result.keep = false;
-    });
-    return result;
+    return Decider(catalogue, licList, Grid{}, true).Decide(fileKey).licensed;
 }
 
 CheckResult CheckDemo(const PluginCatalogue& catalogue, const Grid& demoList, std::string_view fileKey)
 {
-    CheckResult result{false, false};
-    if (!catalogue.ContainsKey(fileKey))
-        return result;
-    ForEachMatchingRow(catalogue.Items(fileKey), demoList, [&](const std::string& keepCell) {
-        result.found = true;
-        if (ReadKeepCell(keepCell).value_or(false))
-            result.keep = true;
-    });
-    return result;
+    return Decider(catalogue, Grid{}, demoList, true).Decide(fileKey).demo;
 }
 
 Decision Decide(const PluginCatalogue& catalogue, const Grid& licList, const Grid& demoList, bool keepMono,
                 std::string_view fileKey)
 {
-    Decision d{};
-    d.demo = CheckDemo(catalogue, demoList, fileKey);
-    d.licensed = CheckLicensed(catalogue, licList, fileKey);
-    d.mono = fileKey.find("(m)") != std::string_view::npos;
-    if (d.licensed.found && d.licensed.keep && !d.mono)
-        d.outcome = Outcome::Stays;
-    else if ((d.demo.found && !d.demo.keep) || (d.licensed.found && !d.licensed.keep) || (d.mono && !keepMono))
-        d.outcome = Outcome::Removing;
-    else
-        d.outcome = Outcome::Keeping;
-    return d;
+    return Decider(catalogue, licList, demoList, keepMono).Decide(fileKey);
+}
+
+std::string_view OutcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Stays: return "stays";
+    case Outcome::Keeping: return "keeping";
+    case Outcome::Removing: return "removing";
+    }
+    return "";
+}
+
+std::string_view ListName(ListId list)
+{
+    return list == ListId::LicList ? "LicList" : "DemoList";
+}
+
+std::string_view ItemResultName(ItemResult result)
+{
+    switch (result) {
+    case ItemResult::Kept: return "kept";
+    case ItemResult::Moved: return "moved";
+    case ItemResult::Failed: return "failed";
+    }
+    return "";
+}
+
+std::vector<ItemRecord> RunReport::Items() const
+{
+    std::vector<ItemRecord> items;
+    std::map<std::pair<Format, fs::path>, std::size_t> at;
+    for (const auto& step : steps) {
+        const auto key = std::make_pair(step.format, step.source);
+        const auto found = at.find(key);
+        if (found == at.end()) {
+            at.emplace(key, items.size());
+            items.push_back(step);
+        } else {
+            items[found->second] = step;
+        }
+    }
+    return items;
+}
+
+std::size_t RunReport::Count(ItemResult result) const
+{
+    const auto items = Items();
+    return static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), [&](const ItemRecord& r) { return r.result == result; }));
 }
 
 RunNames NameRun(const fs::path& desktop, const Clock& clock)
@@ -235,82 +489,100 @@ RunNames NameRun(const fs::path& desktop, const Clock& clock)
     return names;
 }
 
-void CleanUpFolder(const CleanupInput& input, const fs::path& folder, std::string_view mask, std::string_view tag,
-                   const fs::path& removalDir, CleanupLog& log)
+RunNames NameFreeRun(const fs::path& desktop, const Clock& clock)
 {
-    for (const auto& source : ListFolder(folder, mask, tag)) {
-        const auto item = DescribeItem(folder, source);
-        if (!item)
-            continue;
-        log.AddLog("Processing " + item->fileKey);
-        try {
-            const Decision d = Decide(input.catalogue, input.licList, input.demoList, input.keepMono, item->fileKey);
-            if (d.NotFound())
-                log.AddLog(item->fileKey + " not found in List!");
-            if (d.outcome == Outcome::Keeping) {
-                log.AddLog("Keeping    " + item->fileKey);
-            } else if (d.outcome == Outcome::Removing) {
-                log.AddLog("Removing   " + item->fileKey);
-                const fs::path destination = Destination(removalDir, mask, tag, *item);
-                fs::create_directories(destination.parent_path());
-                // Both moves leave the item whole in exactly one place, whatever fails.
-                if (ListsFiles(tag))
-                    platform::MoveFileNoReplace(item->source, destination);
-                else
-                    platform::MoveDirectoryNoReplace(item->source, destination);
-            }
-        } catch (const std::exception& e) {
-            log.AddLog("Error processing " + item->fileKey + ". " + e.what());
-        }
-    }
+    const std::string stem = std::string(RemovedFolderName) + "_" + platform::CompactStamp(clock());
+    RunNames names;
+    names.removalDir = AppendName(desktop, stem);
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(names.removalDir, ec)); ++n)
+        names.removalDir = AppendName(desktop, stem + "_" + std::to_string(n));
+    names.logFile = LogFileName(names.removalDir, clock());
+    return names;
 }
 
-void ProcessFolders(const CleanupInput& input, const fs::path& removalDir, CleanupLog& log)
+void CleanUpFolder(const CleanupInput& input, const fs::path& folder, Format format, const fs::path& removalDir,
+                   CleanupLog& log, RunReport* report, RunRecord* record, RunObserver* observer)
 {
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
-        const auto& folder = FolderOf(input, k);
+    RunContext run(input, removalDir, log, report, record, observer);
+    RunPass(run, RootOf(folder), format, 1);
+}
+
+RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, CleanupLog& log, RunRecord* record,
+                         RunObserver* observer)
+{
+    RunReport report;
+    RunContext run(input, removalDir, log, &report, record, observer);
+    for (const FormatInfo& info : Formats) {
+        const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
             continue;
-        const auto& kind = FolderKinds[k];
         log.AddLog(SeparatorLine);
-        log.AddLog(kind.header);
+        log.AddLog(info.logHeader);
         log.AddLog(SeparatorLine);
+        const ScanRoot root = RootOf(folder.folder);
         // A second pass picks up what the first could not move.
-        CleanUpFolder(input, folder.folder, kind.mask, kind.tag, removalDir, log);
-        CleanUpFolder(input, folder.folder, kind.mask, kind.tag, removalDir, log);
+        for (int pass = 1; pass <= 2; ++pass) {
+            if (!RunPass(run, root, info.format, pass)) {
+                log.AddLog("Cleanup cancelled");
+                if (record) {
+                    try {
+                        record->Cancelled(info.format, pass, report.stoppedBefore);
+                    } catch (const std::exception&) {
+                        // Nothing is in flight: the record's items are complete without it.
+                    }
+                }
+                return report;
+            }
+        }
     }
+    return report;
 }
 
-void FinishRun(const RunNames& names, CleanupLog& log)
+void FinishRun(const RunNames& names, CleanupLog& log, RunRecord* record)
 {
     log.AddLog("Cleanup finished");
-    fs::create_directories(names.removalDir);
-    log.Save(names.logFile);
+    try {
+        platform::CreateDirectories(names.removalDir);
+        if (record) {
+            try {
+                record->Finished();
+            } catch (const std::exception&) {
+                // Every move is complete in the record already; the log is what matters now.
+            }
+        }
+        log.Save(names.logFile);
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        if (!message.empty() && message.back() != '.')
+            message += '.';
+        throw std::runtime_error(message + " The log was not saved. The run record and the items moved so far are in \"" +
+                                 platform::PathToUtf8(names.removalDir) + "\".");
+    }
 }
 
-std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const fs::path& folder, std::string_view mask,
-                                    std::string_view tag, const fs::path& removalDir)
+std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const fs::path& folder, Format format,
+                                    const fs::path& removalDir)
 {
-    std::vector<PlannedItem> plan;
-    for (const auto& source : ListFolder(folder, mask, tag)) {
-        const auto item = DescribeItem(folder, source);
-        if (!item)
-            continue;
-        plan.push_back({std::string(tag), item->source, item->fileKey, Destination(removalDir, mask, tag, *item),
-                        Decide(input.catalogue, input.licList, input.demoList, input.keepMono, item->fileKey)});
-    }
+    const Decider decider(input.catalogue, input.licList, input.demoList, input.keepMono);
+    std::vector<PlannedItem> plan = DescribeAll(RootOf(folder), format, removalDir);
+    for (auto& item : plan)
+        item.decision = decider.Decide(item.fileKey);
     return plan;
 }
 
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const fs::path& removalDir)
 {
+    const Decider decider(input.catalogue, input.licList, input.demoList, input.keepMono);
     std::vector<PlannedItem> plan;
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
-        const auto& folder = FolderOf(input, k);
+    for (const FormatInfo& info : Formats) {
+        const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
             continue;
-        auto part = PlanFolder(input, folder.folder, FolderKinds[k].mask, FolderKinds[k].tag, removalDir);
-        plan.insert(plan.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        for (auto& item : DescribeAll(RootOf(folder.folder), info.format, removalDir)) {
+            item.decision = decider.Decide(item.fileKey);
+            plan.push_back(std::move(item));
+        }
     }
     return plan;
 }

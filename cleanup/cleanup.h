@@ -4,19 +4,28 @@
 // No windows here. The window's click handler calls, in order: NameRun, ProcessFolders, its
 // "finished" message box, FinishRun. A front end that only wants to show what would happen
 // calls PlanRun, which decides by the very same rules and moves nothing.
+//
+// Every item the run meets gives an ItemRecord: where it was, where it goes, why, and what
+// became of it. The log is written from the same steps; front ends read the records, never the
+// log's text.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cleanup/formats.h"
 #include "cleanup/log.h"
 #include "lists/grid.h"
 
 namespace vantorel {
+
+class RunRecord;
 
 // --- Deciding -----------------------------------------------------------------------------
 
@@ -27,7 +36,8 @@ struct CheckResult {
 
 // The file key's licence names against LicList: found when some row's name matches (ASCII
 // letters folded, equal lengths), keep false when some matching row's keep cell does not read
-// as true. A key missing from the catalogue gives {keep true, found false}.
+// as true. A key missing from the catalogue gives {keep true, found false}. An empty licence
+// name means "no name" and matches no row, not even a row whose name is empty.
 CheckResult CheckLicensed(const PluginCatalogue& catalogue, const Grid& licList, std::string_view fileKey);
 // The same against DemoList: keep true when some matching row's keep cell reads as true.
 // A key missing from the catalogue gives {keep false, found false}.
@@ -38,12 +48,29 @@ enum class Outcome {
     Keeping,   // stays, logged "Keeping    "
     Removing,  // moved into the removal folder, logged "Removing   "
 };
+std::string_view OutcomeName(Outcome outcome);  // "stays", "keeping", "removing"
+
+enum class ListId { LicList, DemoList };
+std::string_view ListName(ListId list);  // "LicList", "DemoList"
+
+// One grid row that one licence name of the item matched.
+struct MatchedRow {
+    ListId list;
+    std::size_t row;       // counted from 0, as the grid shows it
+    std::string name;      // the catalogue's licence name
+    std::string keepText;  // the row's keep cell as shown
+    bool keep;             // how the decision read it (each grid has its own default)
+};
 
 struct Decision {
-    CheckResult demo;
-    CheckResult licensed;
-    bool mono;  // the key contains "(m)"
-    Outcome outcome;
+    bool inCatalogue = false;
+    std::vector<std::string> licenceNames;  // the catalogue's names for the key, empty ones left out
+    std::vector<MatchedRow> matches;        // per distinct name: LicList rows, then DemoList rows
+    CheckResult demo{false, false};
+    CheckResult licensed{true, false};
+    bool mono = false;      // the key contains "(m)"
+    bool keepMono = true;   // the mono option the decision was taken with
+    Outcome outcome = Outcome::Keeping;
 
     // No row of either grid matches: logged " not found in List!".
     [[nodiscard]] bool NotFound() const noexcept { return !demo.found && !licensed.found; }
@@ -55,22 +82,11 @@ Decision Decide(const PluginCatalogue& catalogue, const Grid& licList, const Gri
 
 // --- The folders of a run -----------------------------------------------------------------
 
-struct FolderKind {
-    std::string_view mask;    // "*.vst3": names ending in ".vst3", any letter case
-    std::string_view tag;     // "VST" lists files, every other tag directories (bundles)
-    std::string_view header;  // the log line before the folder's passes
-};
-// In the order a run processes them: VST3, VST2, AAX.
-inline constexpr std::array<FolderKind, 3> FolderKinds{{
-    {"*.vst3", "VST3", "Proccessing VST3s..."},
-    {"*.dll", "VST", "Proccessing VST2s..."},
-    {"*.aaxplugin", "AAX", "Proccessing AAXs..."},
-}};
 inline constexpr std::string_view SeparatorLine = "##################################################";
 
 struct CleanupFolderInput {
     std::filesystem::path folder;
-    bool enabled;  // the folder's check box
+    bool enabled = false;  // the folder's check box
 };
 
 struct CleanupInput {
@@ -78,7 +94,59 @@ struct CleanupInput {
     const Grid& licList;  // as shown: rows a filter hides are absent here too
     const Grid& demoList;
     bool keepMono;
-    CleanupFolderInput vst3, vst2, aax;
+    PerFormat<CleanupFolderInput> folders;
+};
+
+// --- Records ------------------------------------------------------------------------------
+
+// One item as a pass meets it: where it is, where a removal puts it, and why.
+struct PlannedItem {
+    Format format = Format::Vst3;
+    std::string tag;                     // the format's tag
+    std::filesystem::path source;        // as listed, exactly as on disk
+    std::string fileKey;
+    std::filesystem::path destination;   // where a removal puts it; empty when there is no safe place
+    std::string destinationError;        // why there is none
+    Decision decision;
+};
+
+enum class ItemResult { Kept, Moved, Failed };
+std::string_view ItemResultName(ItemResult result);  // "kept", "moved", "failed"
+
+// What became of one item in one pass.
+struct ItemRecord : PlannedItem {
+    int pass = 1;  // 1 or 2
+    ItemResult result = ItemResult::Kept;
+    std::string error;  // for Failed: the message after "Error processing <key>. "
+};
+
+// Told how a run goes, asked whether to go on. Every member has a default that does nothing.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // A pass over one folder begins; `items` is how many UAD items it listed.
+    virtual void PassStarted(Format /*format*/, int /*pass*/, std::size_t /*items*/) {}
+    // The pass is about to handle its item number `index` (from 0).
+    virtual void ItemStarted(const PlannedItem& /*item*/, std::size_t /*index*/) {}
+    // The item's move is written ahead in the run record and is about to start.
+    virtual void MoveStarting(const PlannedItem& /*item*/) {}
+    // The item has moved; its completion is not recorded yet.
+    virtual void MoveDone(const PlannedItem& /*item*/) {}
+    virtual void ItemFinished(const ItemRecord& /*record*/) {}
+    // Asked before each item: true ends the run there, after the item in flight.
+    virtual bool StopRequested() { return false; }
+};
+
+struct RunReport {
+    std::vector<ItemRecord> steps;  // every item of every pass, in the order handled
+    bool cancelled = false;
+    std::optional<Format> stoppedIn;  // where a cancelled run stopped
+    int stoppedInPass = 0;
+    std::filesystem::path stoppedBefore;  // the first item not handled
+
+    // One record per item, the last pass's word on it, in the order first met.
+    [[nodiscard]] std::vector<ItemRecord> Items() const;
+    [[nodiscard]] std::size_t Count(ItemResult result) const;
 };
 
 // --- The run ------------------------------------------------------------------------------
@@ -91,37 +159,40 @@ struct RunNames {
 // so the two stamps differ when it ticks in between. An empty desktop gives a path from the
 // root of the current drive.
 RunNames NameRun(const std::filesystem::path& desktop, const Clock& clock);
+// The same, but never a removal folder that exists already: then "_2", "_3" ... follow the
+// folder's stamp, and the log keeps its own name.
+RunNames NameFreeRun(const std::filesystem::path& desktop, const Clock& clock);
 
 // One pass over one folder: lists everything first, then decides and moves item by item.
 // An error with one item is logged as "Error processing <key>. <message>" and the pass goes on;
-// the item stays where it was. Throws when the folder cannot be listed.
-void CleanUpFolder(const CleanupInput& input, const std::filesystem::path& folder, std::string_view mask,
-                   std::string_view tag, const std::filesystem::path& removalDir, CleanupLog& log);
+// the item stays where it was. Throws when the folder cannot be listed. When a run record is
+// given, each move is written in it ahead of the move and completed after it; an item whose
+// record cannot be written does not move.
+void CleanUpFolder(const CleanupInput& input, const std::filesystem::path& folder, Format format,
+                   const std::filesystem::path& removalDir, CleanupLog& log, RunReport* report = nullptr,
+                   RunRecord* record = nullptr, RunObserver* observer = nullptr);
 
-// Every enabled folder that exists, in FolderKinds order: separator, header, separator, then
-// two passes. Other folders leave no line.
-void ProcessFolders(const CleanupInput& input, const std::filesystem::path& removalDir, CleanupLog& log);
+// Every enabled folder that exists, in the table's order: separator, header, separator, then
+// two passes. Other folders leave no line. A stop that the observer asks for is logged as
+// "Cleanup cancelled" and ends the passes there.
+RunReport ProcessFolders(const CleanupInput& input, const std::filesystem::path& removalDir, CleanupLog& log,
+                         RunRecord* record = nullptr, RunObserver* observer = nullptr);
 
 // The end of a run: "Cleanup finished", the removal folder created (an existing one is fine),
-// the log saved. Throws when either cannot be done.
-void FinishRun(const RunNames& names, CleanupLog& log);
+// the log saved. Throws when either cannot be done; the message then names the removal folder
+// and says that the run record and the moved items are there.
+void FinishRun(const RunNames& names, CleanupLog& log, RunRecord* record = nullptr);
 
 // --- The plan -----------------------------------------------------------------------------
 
-struct PlannedItem {
-    std::string tag;
-    std::filesystem::path source;
-    std::string fileKey;
-    std::filesystem::path destination;  // where a removal puts it
-    Decision decision;
-};
-
 // What one pass over the folder would decide, item by item, moving nothing. Items whose key
 // does not begin with "UAD" are left out, as the run leaves them without a trace.
-std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const std::filesystem::path& folder,
-                                    std::string_view mask, std::string_view tag,
+std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const std::filesystem::path& folder, Format format,
                                     const std::filesystem::path& removalDir);
 // PlanFolder over every folder that ProcessFolders would process, one pass each.
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const std::filesystem::path& removalDir);
+
+// Whether a run would process this folder: its box is ticked and it exists as a directory.
+bool ShouldProcess(const CleanupFolderInput& folder);
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "cleanup/folders.h"
 
+#include "cleanup/formats.h"
 #include "platform/platform.h"
 
 namespace vantorel {
@@ -19,11 +20,11 @@ FolderSetting WithVendorFolder(std::string prefix, std::string_view root, std::s
 FolderSettings DefaultFolderSettings()
 {
     return {
-        WithVendorFolder("Search for VST3 plugins in: ", "C:\\Program Files\\Common Files\\VST3\\",
+        WithVendorFolder("Search for VST3 plugins in: ", InfoOf(Format::Vst3).defaultRoot,
                          "Choose VST3 Folder"),
-        WithVendorFolder("Search for VST2 plugins in: ", "C:\\Program Files\\Steinberg\\VSTPlugins\\",
+        WithVendorFolder("Search for VST2 plugins in: ", InfoOf(Format::Vst2).defaultRoot,
                          "Choose VST Folder"),
-        WithVendorFolder("Search for AAX plugins in: ", "C:\\Program Files\\Common Files\\Avid\\Audio\\Plug-Ins\\",
+        WithVendorFolder("Search for AAX plugins in: ", InfoOf(Format::Aax).defaultRoot,
                          "Choose AAX Folder"),
         {"Search for AU plugins in: ", {}, "Choose AU Folder", false},
         {"Search for LUNA plugins in: ", {}, "Choose Luna Plugins Folder", false},

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "cleanup/formats.h"
+
 namespace vantorel {
 
 // The vendor's folder below each format's root.
@@ -23,6 +25,13 @@ struct FolderSetting {
 
 struct FolderSettings {
     FolderSetting vst3, vst2, aax, au, luna;
+
+    // The setting of a format that a clean-up walks.
+    [[nodiscard]] FolderSetting& Of(Format f) noexcept { return f == Format::Vst3 ? vst3 : f == Format::Vst2 ? vst2 : aax; }
+    [[nodiscard]] const FolderSetting& Of(Format f) const noexcept
+    {
+        return f == Format::Vst3 ? vst3 : f == Format::Vst2 ? vst2 : aax;
+    }
 };
 
 // The start-up state: the vendor folder appended to the VST3, VST2 and AAX roots, AU and LUNA

@@ -390,16 +390,6 @@ std::vector<Match> Matches(const PluginCatalogue& catalogue, const Lists& lists,
     return matches;
 }
 
-std::string_view OutcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Stays: return "stays";
-    case Outcome::Keeping: return "keeping";
-    case Outcome::Removing: return "removing";
-    }
-    return "";
-}
-
 std::vector<std::string> LicenceNames(const PluginCatalogue& catalogue, const std::string& key)
 {
     std::vector<std::string> names;
@@ -462,9 +452,9 @@ struct Run {
     [[nodiscard]] CleanupInput Input() const
     {
         return {catalogue, lists.licList, lists.demoList, options.keepMono,
-                {options.vst3.folder, options.vst3.enabled},
-                {options.vst2.folder, options.vst2.enabled},
-                {options.aax.folder, options.aax.enabled}};
+                {{{{options.vst3.folder, options.vst3.enabled},
+                   {options.vst2.folder, options.vst2.enabled},
+                   {options.aax.folder, options.aax.enabled}}}}};
     }
     [[nodiscard]] const FolderOption& Folder(std::size_t kind) const
     {
@@ -495,10 +485,10 @@ std::string FolderState(const FolderOption& f, std::string_view tag)
 Json FoldersJson(const Run& run)
 {
     Json folders = Json::array();
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
+    for (std::size_t k = 0; k < Formats.size(); ++k) {
         const FolderOption& f = run.Folder(k);
         std::error_code ec;
-        folders.push_back({{"tag", FolderKinds[k].tag}, {"folder", U8(f.folder)}, {"enabled", f.enabled},
+        folders.push_back({{"tag", Formats[k].tag}, {"folder", U8(f.folder)}, {"enabled", f.enabled},
                            {"exists", fs::is_directory(f.folder, ec)}});
     }
     return folders;
@@ -517,13 +507,13 @@ std::string ItemsText(const Run& run, const std::vector<PlannedItem>& items, con
                       bool reasons, ResultWord result)
 {
     std::string out;
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
+    for (std::size_t k = 0; k < Formats.size(); ++k) {
         const FolderOption& f = run.Folder(k);
-        const std::string state = FolderState(f, FolderKinds[k].tag);
-        out += "\n" + std::string(FolderKinds[k].tag) + "  " + U8(f.folder) + (state.empty() ? "" : "  (" + state + ")") +
+        const std::string state = FolderState(f, Formats[k].tag);
+        out += "\n" + std::string(Formats[k].tag) + "  " + U8(f.folder) + (state.empty() ? "" : "  (" + state + ")") +
                "\n";
         for (const auto& item : items) {
-            if (item.tag != FolderKinds[k].tag) continue;
+            if (item.tag != Formats[k].tag) continue;
             const std::string word = result(item);
             out += "  " + word + std::string(word.size() < 7 ? 7 - word.size() : 1, ' ') + Relative(item.source, f.folder) + "\n";
             if (!reasons) continue;
@@ -700,7 +690,7 @@ void RemoveEmptyFolders(const fs::path& root)
     }
 }
 
-// The three plural names of the restore log's headers, in FolderKinds order.
+// The three plural names of the restore log's headers, in Formats order.
 constexpr std::string_view kRestoreHeaders[] = {"Restoring VST3s...", "Restoring VST2s...", "Restoring AAXs..."};
 
 int RestoreCommand(const std::vector<std::string>& args)
@@ -716,10 +706,10 @@ int RestoreCommand(const std::vector<std::string>& args)
     // Everything is listed before anything moves, so an unreadable folder changes nothing.
     std::vector<RestoreItem> items;
     std::vector<std::string> skipped;
-    std::vector<std::size_t> kinds;  // the FolderKinds with items, in order
+    std::vector<std::size_t> kinds;  // the Formats with items, in order
     const FolderOption* folders[] = {&o.vst3, &o.vst2, &o.aax};
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
-        const FolderKind& kind = FolderKinds[k];
+    for (std::size_t k = 0; k < Formats.size(); ++k) {
+        const FormatInfo& kind = Formats[k];
         const fs::path root = removalDir / platform::PathFromUtf8(kind.tag) / platform::PathFromUtf8(VendorFolder);
         if (!fs::is_directory(root, ec)) continue;
         if (!folders[k]->enabled) {
@@ -729,8 +719,8 @@ int RestoreCommand(const std::vector<std::string>& args)
         kinds.push_back(k);
         std::vector<fs::path> listed;
         try {
-            listed = platform::ListRecursive(root, kind.mask.substr(1),
-                                             kind.tag == "VST" ? platform::EntryKind::Files : platform::EntryKind::Directories);
+            listed = platform::ListRecursive(root, kind.extension,
+                                             kind.kind);
         } catch (const std::exception& e) {
             throw InputError("cannot read \"" + U8(root) + "\": " + e.what());
         }
@@ -750,11 +740,11 @@ int RestoreCommand(const std::vector<std::string>& args)
 
     CleanupLog log;
     for (std::size_t k : kinds) {
-        const FolderKind& kind = FolderKinds[k];
+        const FormatInfo& kind = Formats[k];
         const fs::path& target = folders[k]->folder;
         if (!o.planOnly) {
             log.AddLog(SeparatorLine);
-            log.AddLog(kRestoreHeaders[k]);
+            log.AddLog(kind.restoreHeader);
             log.AddLog(SeparatorLine);
         }
         for (auto& item : items) {
@@ -771,7 +761,7 @@ int RestoreCommand(const std::vector<std::string>& args)
             } else {
                 try {
                     fs::create_directories(item.destination.parent_path());
-                    if (kind.tag == "VST")
+                    if (ListsFiles(kind.format))
                         platform::MoveFileNoReplace(item.source, item.destination);
                     else
                         platform::MoveDirectoryNoReplace(item.source, item.destination);
@@ -787,7 +777,7 @@ int RestoreCommand(const std::vector<std::string>& args)
 
     fs::path logFile;
     if (!o.planOnly) {
-        for (std::size_t k : kinds) RemoveEmptyFolders(removalDir / platform::PathFromUtf8(FolderKinds[k].tag));
+        for (std::size_t k : kinds) RemoveEmptyFolders(removalDir / platform::PathFromUtf8(Formats[k].tag));
         log.AddLog("Restore finished");
         // A second restore in the same second must not replace the first one's record.
         const std::string stem = "Vantorel_restore_" + platform::CompactStamp(log.GetClock()());
@@ -820,8 +810,8 @@ int RestoreCommand(const std::vector<std::string>& args)
     std::string out = std::string(o.planOnly ? "Plan only: nothing is moved.\n" : "") + "Removal folder: " +
                       U8(removalDir) + "\n";
     long restored = 0;
-    for (std::size_t k = 0; k < FolderKinds.size(); ++k) {
-        const std::string tag(FolderKinds[k].tag);
+    for (std::size_t k = 0; k < Formats.size(); ++k) {
+        const std::string tag(Formats[k].tag);
         if (std::find(skipped.begin(), skipped.end(), tag) != skipped.end())
             out += "\n" + tag + "  left alone (" + NoOption(tag) + ")\n";
         if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) continue;

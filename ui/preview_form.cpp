@@ -16,12 +16,7 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string FormatName(std::string_view tag) { return tag == "VST" ? "VST2" : std::string(tag); }
-
-const std::filesystem::path& FolderOf(const CleanupInput& input, std::string_view tag)
-{
-    return tag == "VST3" ? input.vst3.folder : tag == "VST" ? input.vst2.folder : input.aax.folder;
-}
+std::string FormatName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
 
 std::string Below(const std::filesystem::path& item, const std::filesystem::path& folder)
 {
@@ -29,40 +24,17 @@ std::string Below(const std::filesystem::path& item, const std::filesystem::path
     return platform::PathToUtf8(r.empty() || *r.begin() == ".." ? item : r);
 }
 
-// The rows of one list that matched one of the key's licence names. The engine is asked one
-// name and one row at a time, so the reason shown follows the very comparison that decided.
-void AddMatches(const CleanupInput& input, const std::string& key, bool licensed, std::string& why)
-{
-    if (!input.catalogue.ContainsKey(key)) return;
-    const sarray& names = input.catalogue.Items(key);
-    const Grid& grid = licensed ? input.licList : input.demoList;
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n), names[n]) !=
-            names.begin() + static_cast<std::ptrdiff_t>(n))
-            continue;  // a name given twice matches the same rows twice
-        PluginCatalogue one;
-        one.Add(key, {names[n], names[n]});
-        for (const GridRow& row : grid.rows) {
-            const Grid single{{row}};
-            const CheckResult r = licensed ? CheckLicensed(one, single, key) : CheckDemo(one, single, key);
-            if (!r.found) continue;
-            // Against a single row, either check keeps exactly when that row reads as ticked.
-            const bool ticked = r.keep;
-            if (!why.empty()) why += "; ";
-            why += std::string(licensed ? "licensed " : "demo ") + Quoted(row[kNameColumn]) +
-                   (ticked ? " ticked" : " unticked");
-        }
-    }
-}
-
-std::string Why(const CleanupInput& input, const PlannedItem& item)
+// The rows that decided, each with how the decision read its keep cell; then the two rules
+// that need no row.
+std::string Why(bool keepMono, const Decision& d)
 {
     std::string why;
-    AddMatches(input, item.fileKey, true, why);
-    AddMatches(input, item.fileKey, false, why);
     auto add = [&why](const std::string& part) { why += (why.empty() ? "" : "; ") + part; };
-    if (item.decision.NotFound()) add("not found in List!");
-    if (item.decision.mono) add(input.keepMono ? "mono \"(m)\"" : "mono \"(m)\" and Mono released");
+    for (const MatchedRow& m : d.matches)
+        add(std::string(m.list == ListId::LicList ? "licensed " : "demo ") + Quoted(m.name) +
+            (m.keep ? " ticked" : " unticked"));
+    if (d.NotFound()) add("not found in List!");
+    if (d.mono) add(keepMono ? "mono \"(m)\"" : "mono \"(m)\" and Mono released");
     return why;
 }
 
@@ -73,8 +45,8 @@ std::vector<PreviewRow> PreviewRows(const CleanupInput& input, const std::vector
     std::vector<PreviewRow> rows;
     rows.reserve(plan.size());
     for (const PlannedItem& item : plan)
-        rows.push_back({FormatName(item.tag), Below(item.source, FolderOf(input, item.tag)),
-                        item.decision.outcome == Outcome::Removing, Why(input, item)});
+        rows.push_back({FormatName(item.format), Below(item.source, input.folders[item.format].folder),
+                        item.decision.outcome == Outcome::Removing, Why(input.keepMono, item.decision)});
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/data_module.h"
+#include "cleanup/record.h"
 #include "config/config.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
@@ -535,11 +536,12 @@ void TVantorelForm::AddLog(const std::string& text) { VantorelUnit.LogList.AddLo
 CleanupInput TVantorelForm::CleanupInputAsShown() const
 {
     const TVantorelUnit& u = VantorelUnit;
-    auto ticked = [this](int i) { return SendMessageW(PathBoxes[i], BM_GETCHECK, 0, 0) == BST_CHECKED; };
-    return {u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono,
-            {u.Folders.vst3.folder, ticked(0)},
-            {u.Folders.vst2.folder, ticked(1)},
-            {u.Folders.aax.folder, ticked(2)}};
+    CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono, {}};
+    for (const FormatInfo& f : Formats) {
+        const bool ticked = SendMessageW(PathBoxes[IndexOf(f.format)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+        input.folders[f.format] = {u.Folders.Of(f.format).folder, ticked};
+    }
+    return input;
 }
 
 void TVantorelForm::CleanBtnClick()
@@ -550,9 +552,18 @@ void TVantorelForm::CleanBtnClick()
     const RunNames names = NameRun(platform::PathFromUtf8(u.DesktopPath), u.LogList.GetClock());
     u.RemovalDir = names.removalDir;
     u.LogFile = names.logFile;
-    ProcessFolders(CleanupInputAsShown(), u.RemovalDir, u.LogList);
+    const CleanupInput input = CleanupInputAsShown();
+    // Each move is written ahead in the removal folder's run record, so restore can undo it.
+    RunRecord record(u.RemovalDir);
+    {
+        // The window answers, and Cancel is heard, between items; the dialog closes before the
+        // finished box.
+        auto progress = CurrentPrompts().StartProgress(hwnd_, "Cleaning up plug-ins");
+        CleanupProgress observer(*progress, ExpectedSteps(input, u.RemovalDir));
+        ProcessFolders(input, u.RemovalDir, u.LogList, &record, &observer);
+    }
     CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
-    FinishRun(names, u.LogList);
+    FinishRun(names, u.LogList, &record);
 }
 
 // --- Configuration ----------------------------------------------------------------------------

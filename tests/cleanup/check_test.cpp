@@ -84,9 +84,12 @@ std::vector<DecisionCase> DecisionCases()
          {"UAD Caf\xC3\xA9" + kNotFound, "Keeping    UAD Caf\xC3\xA9"}, false},
         {"ASCII folding around letters beyond ASCII", R{{"False", "uad CAF\xC3\x89 pack"}}, R{}, "UAD Caf\xC3\xA9",
          true, {"Removing   UAD Caf\xC3\xA9"}, true},
-        {"the empty second name matches an empty demo row", R{}, R{{"False", ""}}, "UAD Foo", true,
-         {"Removing   UAD Foo"}, true},
-        {"the empty second name matches an empty licensed row", R{{"True", ""}}, R{}, "UAD Foo", true, {}, false},
+        // An empty name is "no second name": it matches no row, not even an empty one (a profile's
+        // marker line without a colon gives such a row).
+        {"the empty second name never matches an empty demo row", R{}, R{{"False", ""}}, "UAD Foo", true,
+         {"UAD Foo" + kNotFound, "Keeping    UAD Foo"}, false},
+        {"an empty ticked licensed row never keeps an unticked demo", R{{"True", ""}},
+         R{{"False", "UAD Foo Collection"}}, "UAD Foo", true, {"Removing   UAD Foo"}, true},
         {"a second name that is not empty matches too", R{}, R{{"False", "UAD Both Demo"}}, "UAD Both", true,
          {"Removing   UAD Both"}, true},
     };
@@ -105,10 +108,10 @@ TEST(CleanupDecision, OneItemInOnePass)
         test::MakeBundle(source);
 
         const Grid lic = Rows(c.lic), demo = Rows(c.demo);
-        const CleanupInput input{catalogue, lic, demo, c.keepMono, {folder, true}, {}, {}};
+        const CleanupInput input{catalogue, lic, demo, c.keepMono, {{{{folder, true}, {}, {}}}}};
 
         // The plan decides by the same rules and moves nothing.
-        const auto plan = PlanFolder(input, folder, "*.vst3", "VST3", removal);
+        const auto plan = PlanFolder(input, folder, Format::Vst3, removal);
         ASSERT_EQ(plan.size(), 1u);
         EXPECT_EQ(plan[0].fileKey, c.key);
         EXPECT_EQ(plan[0].destination, moved);
@@ -116,7 +119,7 @@ TEST(CleanupDecision, OneItemInOnePass)
         EXPECT_TRUE(test::BundleIsWhole(source));
 
         CleanupLog log([] { return test::At(12, 0, 0); });
-        CleanUpFolder(input, folder, "*.vst3", "VST3", removal, log);
+        CleanUpFolder(input, folder, Format::Vst3, removal, log);
 
         std::vector<std::string> expected{"Processing " + std::string(c.key)};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());

@@ -55,7 +55,7 @@ protected:
     CleanupInput Input(CleanupFolderInput first, CleanupFolderInput second, CleanupFolderInput third,
                        bool keepMono = true)
     {
-        return CleanupInput{catalogue, lic, demo, keepMono, std::move(first), std::move(second), std::move(third)};
+        return CleanupInput{catalogue, lic, demo, keepMono, {{std::move(first), std::move(second), std::move(third)}}};
     }
 
     test::Sandbox box{test::DefaultParent()};
@@ -213,7 +213,7 @@ TEST_F(CleanupRun, WithoutAVendorFolderTheScannedFolderIsTheAnchor)
     test::MakeBundle(odd / "x" / "UAD Blocked.vst3");
 
     ProcessFolders(Input({plugins, true}, {}, {}), removal, log);
-    CleanUpFolder(Input({}, {}, {}), odd, "*.vst3", "VST3", removal, log);
+    CleanUpFolder(Input({}, {}, {}), odd, Format::Vst3, removal, log);
 
     const fs::path out = removal / "VST3" / "Universal Audio";
     EXPECT_TRUE(test::BundleIsWhole(out / "UAD Gone.vst3"));

@@ -306,8 +306,10 @@ TEST_F(CleanupTools, ThePreviewShowsThePlanOfTheListsAsShownAndTheCleanUpDoesExa
     Press(f.MonoBtn.hwnd);    // mono files go
     ASSERT_FALSE(VantorelUnit.KeepMono);
 
-    const CleanupInput input{VantorelUnit.PluginCatalogue, f.LicList.Model(), f.DemoList.Model(), false,
-                             {vst3_, true}, {vst2_, true}, {aax_, true}};
+    CleanupInput input{VantorelUnit.PluginCatalogue, f.LicList.Model(), f.DemoList.Model(), false, {}};
+    input.folders[Format::Vst3] = {vst3_, true};
+    input.folders[Format::Vst2] = {vst2_, true};
+    input.folders[Format::Aax] = {aax_, true};
     const auto plan = PlanRun(input, desktop_ / "unused");
     ASSERT_GE(plan.size(), 8u);
 
@@ -331,7 +333,7 @@ TEST_F(CleanupTools, ThePreviewShowsThePlanOfTheListsAsShownAndTheCleanUpDoesExa
         SCOPED_TRACE(plan[i].fileKey);
         const bool move = plan[i].decision.outcome == Outcome::Removing;
         moves += move;
-        const fs::path& folder = plan[i].tag == "VST3" ? vst3_ : plan[i].tag == "VST" ? vst2_ : aax_;
+        const fs::path& folder = input.folders[plan[i].format].folder;
         EXPECT_EQ(shown[i].format, plan[i].tag == "VST" ? "VST2" : plan[i].tag);
         EXPECT_EQ(shown[i].subPath, platform::PathToUtf8(plan[i].source.lexically_relative(folder)));
         EXPECT_EQ(shown[i].decision, move ? "move" : "keep");

@@ -1,0 +1,307 @@
+#include "cleanup/record.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cleanup/log.h"
+#include "platform/journal.h"
+#include "platform/platform.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::string_view kRecordTitle = "Vantorel run record";
+
+// The exact code units of a path's native string, for names that UTF-8 cannot carry.
+std::string Hex(const fs::path& p)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const auto unit : p.native()) {
+        const auto u = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<fs::path::value_type>>(unit));
+        for (int shift = static_cast<int>(sizeof(unit)) * 8 - 4; shift >= 0; shift -= 4)
+            out += digits[(u >> shift) & 0xF];
+    }
+    return out;
+}
+
+std::optional<fs::path> FromHex(const std::string& hex)
+{
+    constexpr std::size_t width = sizeof(fs::path::value_type) * 2;
+    if (hex.size() % width != 0)
+        return std::nullopt;
+    fs::path::string_type native;
+    for (std::size_t i = 0; i < hex.size(); i += width) {
+        std::uint32_t u = 0;
+        for (std::size_t j = 0; j < width; ++j) {
+            const char c = hex[i + j];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return std::nullopt;
+            u = u << 4 | static_cast<std::uint32_t>(d);
+        }
+        native += static_cast<fs::path::value_type>(u);
+    }
+    return fs::path(native);
+}
+
+void PutPath(Json& j, const char* member, const fs::path& p)
+{
+    const std::string text = platform::PathToUtf8(p);
+    j[member] = text;
+    if (platform::PathFromUtf8(text).native() != p.native())
+        j[std::string(member) + "Hex"] = Hex(p);
+}
+
+fs::path GetPath(const Json& j, const char* member)
+{
+    if (const auto hex = j.find(std::string(member) + "Hex"); hex != j.end() && hex->is_string()) {
+        if (auto p = FromHex(hex->get<std::string>()))
+            return *p;
+    }
+    return platform::PathFromUtf8(j.at(member).get<std::string>());
+}
+
+std::string Line(const Json& j)
+{
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+ItemSize MeasureItem(const fs::path& item)
+{
+    ItemSize size;
+    std::error_code ec;
+    const auto status = fs::symlink_status(item, ec);
+    if (ec)
+        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": " + ec.message(), ec.value());
+    if (!fs::is_directory(status)) {
+        size.files = 1;
+        if (fs::is_regular_file(status))
+            size.bytes = fs::file_size(item, ec);
+        return size;
+    }
+    for (auto it = fs::recursive_directory_iterator(item, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const auto s = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (fs::is_directory(s)) {
+            ++size.folders;
+        } else {
+            ++size.files;
+            if (fs::is_regular_file(s))
+                size.bytes += it->file_size(ec);
+        }
+    }
+    if (ec)
+        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": " + ec.message(), ec.value());
+    return size;
+}
+
+std::optional<ItemSize> TryMeasure(const fs::path& item)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(item, ec)))
+        return std::nullopt;
+    try {
+        return MeasureItem(item);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+RecordContents ReadRunRecord(const fs::path& file)
+{
+    RecordContents contents;
+    const std::string bytes = platform::ReadWholeFile(file);
+    std::map<std::uint64_t, std::size_t> byId;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        if (line.find_first_not_of(" \r\t") == std::string_view::npos)
+            continue;
+        try {
+            const Json j = Json::parse(line);
+            if (j.contains("record"))
+                continue;
+            const std::string step = j.at("step").get<std::string>();
+            if (step == "finished") {
+                contents.finished = true;
+                continue;
+            }
+            if (step == "cancelled") {
+                contents.cancelled = true;
+                continue;
+            }
+            const auto id = j.at("id").get<std::uint64_t>();
+            if (step == "moving") {
+                RecordedItem item;
+                item.id = id;
+                const auto format = FormatOfTag(j.at("format").get<std::string>());
+                if (!format)
+                    throw std::runtime_error("unknown format");
+                item.format = *format;
+                item.source = GetPath(j, "source");
+                item.destination = GetPath(j, "destination");
+                item.bundle = j.at("kind").get<std::string>() == "bundle";
+                item.size = {j.at("files").get<std::uint64_t>(), j.value("folders", std::uint64_t{0}),
+                             j.at("bytes").get<std::uint64_t>()};
+                byId[id] = contents.items.size();
+                contents.items.push_back(std::move(item));
+                continue;
+            }
+            const auto found = byId.find(id);
+            if (found == byId.end())
+                throw std::runtime_error("unknown id");
+            RecordedItem& item = contents.items[found->second];
+            const std::string error = j.value("error", std::string());
+            if (step == "moved") {
+                item.state = RecordedState::Moved;
+            } else if (step == "failed") {
+                item.state = RecordedState::MoveFailed;
+                item.error = error;
+            } else if (step == "restoring") {
+                item.state = RecordedState::Restoring;
+            } else if (step == "restored") {
+                item.state = RecordedState::Restored;
+            } else if (step == "restore failed") {
+                item.state = RecordedState::RestoreFailed;
+                item.error = error;
+            } else {
+                throw std::runtime_error("unknown step");
+            }
+        } catch (const std::exception&) {
+            ++contents.unreadableLines;
+        }
+    }
+    return contents;
+}
+
+struct RunRecord::Open {
+    std::unique_ptr<platform::AppendOnlyFile> file;
+};
+
+RunRecord::RunRecord(fs::path removalDir) : RunRecord(std::move(removalDir), nullptr) {}
+
+RunRecord::RunRecord(fs::path removalDir, Writer writer)
+    : removalDir_(std::move(removalDir)), writer_(std::move(writer)), open_(std::make_unique<Open>())
+{
+    if (!writer_) {
+        writer_ = [this](std::string_view line) {
+            if (!open_->file) {
+                platform::CreateDirectories(removalDir_);
+                open_->file = std::make_unique<platform::AppendOnlyFile>(File());
+            }
+            open_->file->Append(line);
+        };
+    }
+}
+
+RunRecord::~RunRecord() = default;
+
+fs::path RunRecord::File() const
+{
+    return AppendName(removalDir_, RunRecordName);
+}
+
+void RunRecord::Write(const std::string& line)
+{
+    if (!started_) {
+        std::error_code ec;
+        const bool exists = fs::exists(File(), ec);
+        if (!exists) {
+            Json header;
+            header["record"] = kRecordTitle;
+            header["version"] = 1;
+            writer_(Line(header));
+        }
+        started_ = true;
+    }
+    writer_(line);
+}
+
+std::uint64_t RunRecord::Moving(Format format, const fs::path& source, const fs::path& destination, bool bundle,
+                                const ItemSize& size)
+{
+    const std::uint64_t id = nextId_;
+    Json j;
+    j["step"] = "moving";
+    j["id"] = id;
+    j["format"] = InfoOf(format).tag;
+    PutPath(j, "source", source);
+    PutPath(j, "destination", destination.lexically_relative(removalDir_));
+    j["kind"] = bundle ? "bundle" : "file";
+    j["files"] = size.files;
+    j["folders"] = size.folders;
+    j["bytes"] = size.bytes;
+    Write(Line(j));
+    ++nextId_;
+    return id;
+}
+
+namespace {
+Json Step(std::string_view step, std::uint64_t id)
+{
+    Json j;
+    j["step"] = step;
+    j["id"] = id;
+    return j;
+}
+}  // namespace
+
+void RunRecord::Moved(std::uint64_t id)
+{
+    Write(Line(Step("moved", id)));
+}
+
+void RunRecord::MoveFailed(std::uint64_t id, std::string_view error)
+{
+    Json j = Step("failed", id);
+    j["error"] = error;
+    Write(Line(j));
+}
+
+void RunRecord::Cancelled(Format format, int pass, const fs::path& before)
+{
+    Json j;
+    j["step"] = "cancelled";
+    j["format"] = InfoOf(format).tag;
+    j["pass"] = pass;
+    PutPath(j, "before", before);
+    Write(Line(j));
+}
+
+void RunRecord::Finished()
+{
+    Json j;
+    j["step"] = "finished";
+    Write(Line(j));
+}
+
+void RunRecord::Restoring(std::uint64_t id)
+{
+    Write(Line(Step("restoring", id)));
+}
+
+void RunRecord::Restored(std::uint64_t id)
+{
+    Write(Line(Step("restored", id)));
+}
+
+void RunRecord::RestoreFailed(std::uint64_t id, std::string_view error)
+{
+    Json j = Step("restore failed", id);
+    j["error"] = error;
+    Write(Line(j));
+}
+
+}  // namespace vantorel

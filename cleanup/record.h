@@ -1,0 +1,116 @@
+// The run record: a file in every removal folder that says, item by item, what was about to
+// move, from where to where, and whether it did. It is written ahead of each move and flushed
+// at each step, so a run that is killed leaves a record up to the item in flight. Restore reads
+// it to put every item back exactly where it was, and appends its own steps to it.
+//
+// JSON lines, one object per line, UTF-8 (see cli/README.md):
+//   {"record":"Vantorel run record","version":1}
+//   {"step":"moving","id":1,"format":"VST3","source":"<absolute>","destination":"<below the removal folder>",
+//    "kind":"bundle","files":2,"folders":3,"bytes":1234}
+//   {"step":"moved","id":1}   {"step":"failed","id":1,"error":"..."}
+//   {"step":"restoring","id":1}   {"step":"restored","id":1}   {"step":"restore failed","id":1,"error":"..."}
+//   {"step":"cancelled","format":"VST","pass":1,"before":"<absolute>"}   {"step":"finished"}
+// A path whose name is no valid Unicode also carries its exact code units in hexadecimal
+// ("sourceHex", "destinationHex").
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cleanup/formats.h"
+
+namespace vantorel {
+
+inline constexpr std::string_view RunRecordName = "Vantorel_run.jsonl";
+
+// What an item held when it was written ahead: enough to tell a whole copy from a partial one.
+struct ItemSize {
+    std::uint64_t files = 0;    // files and links
+    std::uint64_t folders = 0;  // folders below the item (a bundle's own folder not counted)
+    std::uint64_t bytes = 0;
+    bool operator==(const ItemSize&) const = default;
+};
+// Walks the item without following links. Throws SystemError when it cannot be read.
+ItemSize MeasureItem(const std::filesystem::path& item);
+// The size of what lies at path, or nothing when nothing is there or it cannot be read.
+std::optional<ItemSize> TryMeasure(const std::filesystem::path& item);
+
+enum class RecordedState {
+    Moving,         // written ahead; the move may or may not have happened
+    Moved,
+    MoveFailed,     // the item stayed in the plug-in folder
+    Restoring,      // a restore was moving it back
+    Restored,
+    RestoreFailed,  // a restore left it in the removal folder
+};
+
+struct RecordedItem {
+    std::uint64_t id = 0;
+    Format format = Format::Vst3;
+    std::filesystem::path source;       // absolute, exactly as it was on disk
+    std::filesystem::path destination;  // relative to the removal folder
+    bool bundle = false;
+    ItemSize size;
+    RecordedState state = RecordedState::Moving;
+    std::string error;
+};
+
+struct RecordContents {
+    std::vector<RecordedItem> items;  // in the order written
+    bool finished = false;
+    bool cancelled = false;
+    std::size_t unreadableLines = 0;  // a torn last line from a killed run, say
+};
+
+// Reads a record; lines that cannot be read are counted and passed over. Throws when the file
+// cannot be read at all.
+RecordContents ReadRunRecord(const std::filesystem::path& file);
+
+class RunRecord {
+public:
+    // Writes one line, on the disk when it returns; throws when it cannot.
+    using Writer = std::function<void(std::string_view line)>;
+
+    // The record of the run whose removal folder this is. The file is made at the first line
+    // written, in a folder created then if need be.
+    explicit RunRecord(std::filesystem::path removalDir);
+    // The same with another way to write (tests put failures in its place).
+    RunRecord(std::filesystem::path removalDir, Writer writer);
+    ~RunRecord();
+
+    [[nodiscard]] const std::filesystem::path& RemovalDir() const noexcept { return removalDir_; }
+    [[nodiscard]] std::filesystem::path File() const;
+
+    // Written ahead of a move: returns the item's id. destination is absolute and lies in the
+    // removal folder.
+    std::uint64_t Moving(Format format, const std::filesystem::path& source,
+                         const std::filesystem::path& destination, bool bundle, const ItemSize& size);
+    void Moved(std::uint64_t id);
+    void MoveFailed(std::uint64_t id, std::string_view error);
+    void Cancelled(Format format, int pass, const std::filesystem::path& before);
+    void Finished();
+    // Restore's steps, appended to the record it read. The next id continues after `lastId`.
+    void Restoring(std::uint64_t id);
+    void Restored(std::uint64_t id);
+    void RestoreFailed(std::uint64_t id, std::string_view error);
+    void ContinueAfter(std::uint64_t lastId) { nextId_ = lastId + 1; }
+
+private:
+    void Write(const std::string& line);
+
+    std::filesystem::path removalDir_;
+    Writer writer_;
+    bool started_ = false;
+    std::uint64_t nextId_ = 1;
+    struct Open;
+    std::unique_ptr<Open> open_;
+};
+
+}  // namespace vantorel

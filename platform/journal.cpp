@@ -1,0 +1,85 @@
+#include "platform/journal.h"
+
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vantorel::platform {
+
+namespace {
+
+[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& file, int code)
+{
+    throw SystemError(std::string(what) + " \"" + PathToUtf8(file) + "\": " + SystemErrorText(code), code);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+AppendOnlyFile::AppendOnlyFile(const std::filesystem::path& file) : file_(file)
+{
+    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        Fail("Cannot open", file, static_cast<int>(GetLastError()));
+    handle_ = h;
+}
+
+AppendOnlyFile::~AppendOnlyFile()
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+void AppendOnlyFile::Append(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(handle_), bytes.data(), chunk, &written, nullptr))
+            Fail("Cannot write", file_, static_cast<int>(GetLastError()));
+        bytes.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(static_cast<HANDLE>(handle_)))
+        Fail("Cannot write", file_, static_cast<int>(GetLastError()));
+}
+
+#else
+
+AppendOnlyFile::AppendOnlyFile(const std::filesystem::path& file) : file_(file)
+{
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        Fail("Cannot open", file, errno);
+}
+
+AppendOnlyFile::~AppendOnlyFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void AppendOnlyFile::Append(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail("Cannot write", file_, errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::fdatasync(fd_) != 0 && errno != EINVAL)
+        Fail("Cannot write", file_, errno);
+}
+
+#endif
+
+}  // namespace vantorel::platform

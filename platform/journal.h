@@ -1,0 +1,31 @@
+// A file that only ever grows, one piece at a time, each piece on the disk before the call
+// returns: what a record written ahead of a move needs to survive a killed process or a lost
+// machine.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vantorel::platform {
+
+class AppendOnlyFile {
+public:
+    // Opens the file for appending, creating it when it does not exist. Throws SystemError.
+    explicit AppendOnlyFile(const std::filesystem::path& file);
+    ~AppendOnlyFile();
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+    // Writes the bytes at the end and flushes them to the disk. Throws SystemError.
+    void Append(std::string_view bytes);
+
+private:
+    std::filesystem::path file_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+}  // namespace vantorel::platform
