@@ -7,6 +7,10 @@
 #include <functional>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
+#include "cleanup/record.h"
+#include "ui/cleanup_tools.h"
 #include "ui/preview_form.h"
 
 namespace vantorel::testing {
@@ -422,6 +426,130 @@ TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheT
         Sleep(20);
     }
     EXPECT_EQ(FindOwnWindow(title), nullptr) << "the dialog stays after the task";
+}
+
+TEST_F(CleanupTools, RestoreFromTheMenuSaysWhatStayedAndWhyAndASecondOneBringsBackTheTree)
+{
+    TVantorelForm& f = CreateReady();
+    const auto before = Tree(plugins_);
+    prompts.yesNo = {true};
+    Press(f.CleanBtn.hwnd);
+    ASSERT_EQ(RemovalFolders().size(), 1u);
+    const fs::path removal = RemovalFolders()[0];
+    ASSERT_NE(Tree(plugins_), before);
+
+    // A plug-in installed again in the place of a removed one is never replaced.
+    const fs::path again = vst3_ / "UAD Neve 1073.vst3";
+    ASSERT_FALSE(fs::exists(again));
+    Bundle(again);
+    prompts.folders = {removal};
+    SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Restore removed plug-ins..."), 0);
+    ASSERT_EQ(prompts.folderRequests.back(), std::make_pair(std::string("Choose a removal folder to restore"), desktop_));
+    EXPECT_TRUE(prompts.errors.empty()) << prompts.errors[0];
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::string summary = prompts.messages[0];
+    EXPECT_EQ(summary.substr(0, summary.find('\n')), "3 of 4 items restored.") << summary;
+    EXPECT_TRUE(Contains(summary, "\nVST3 UAD Neve 1073.vst3: \"" + platform::PathToUtf8(again) +
+                                      "\" exists again; the item stays in the removal folder")) << summary;
+    EXPECT_TRUE(fs::exists(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3" / "Contents" / "binary"));
+    EXPECT_EQ(prompts.progress.titles.back(), "Restoring removed plug-ins");
+
+    // Once the place is free, the next restore carries on, and the plug-in folders are as they were.
+    fs::remove_all(again);
+    prompts.folders = {removal};
+    f.RestoreMenuClick();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(Contains(prompts.messages[1], "1 of 1 items restored.")) << prompts.messages[1];
+    EXPECT_EQ(Tree(plugins_), before);
+    EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(CleanupTools, RestoreRefusesAFolderThatIsNoRemovalFolderAndChangesNothing)
+{
+    TVantorelForm& f = CreateReady();
+    const fs::path notRemoval = desktop_ / "Holiday pictures";
+    fs::create_directories(notRemoval / "VST3 notes");
+    std::ofstream(notRemoval / "beach.txt") << "sand";
+    const auto before = Tree(desktop_);
+    const auto plugins = Tree(plugins_);
+    for (const fs::path& chosen : {notRemoval, desktop_ / "gone"}) {
+        SCOPED_TRACE(platform::PathToUtf8(chosen));
+        prompts.errors.clear();
+        prompts.folders = {chosen};
+        SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Restore removed plug-ins..."), 0);
+        ASSERT_EQ(prompts.errors.size(), 1u);
+        EXPECT_EQ(prompts.errors[0].rfind("This folder cannot be restored: ", 0), 0u) << prompts.errors[0];
+        EXPECT_TRUE(Contains(prompts.errors[0], platform::PathToUtf8(chosen))) << prompts.errors[0];
+        EXPECT_TRUE(Contains(prompts.errors[0], "Nothing was changed.")) << prompts.errors[0];
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(Tree(desktop_), before);
+        EXPECT_EQ(Tree(plugins_), plugins);
+    }
+}
+
+TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWhere)
+{
+    TVantorelForm& f = CreateReady();
+    const auto before = Tree(plugins_);
+    const CleanupInput input = f.CleanupInputAsShown();
+    const fs::path planned = desktop_ / "planned";
+    const auto plan = PlanRun(input, planned);
+    const std::size_t expected = ExpectedSteps(input, planned);
+    ASSERT_GE(plan.size(), 4u);
+    ASSERT_EQ(plan[3].format, Format::Vst3);  // the run stops inside its first pass
+
+    prompts.progress.cancelAt = 2;  // pressed while the third item is in hand
+    prompts.yesNo = {true};
+    Press(f.CleanBtn.hwnd);
+
+    // The progress came and went around the run, before the finished box, which keeps its text.
+    EXPECT_EQ(prompts.progress.titles, std::vector<std::string>{"Cleaning up plug-ins"});
+    EXPECT_EQ(prompts.progress.ended, 1u);
+    EXPECT_EQ(prompts.confirmations, std::vector<std::string>{"Clean up finished!"});
+    EXPECT_TRUE(prompts.errors.empty());
+    ASSERT_EQ(prompts.progress.steps.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(prompts.progress.steps[i].done, i);
+        EXPECT_EQ(prompts.progress.steps[i].total, expected);
+        EXPECT_EQ(prompts.progress.steps[i].current, "VST3: " + platform::PathToUtf8(plan[i].source));
+    }
+
+    // The three items in hand were decided; nothing after them moved.
+    const fs::path removal = VantorelUnit.RemovalDir;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(plan[i].fileKey);
+        const bool moved = i < 3 && plan[i].decision.outcome == Outcome::Removing;
+        EXPECT_EQ(fs::exists(plan[i].source), !moved);
+        EXPECT_EQ(fs::exists(removal / plan[i].destination.lexically_relative(planned)), moved);
+    }
+
+    // The log: the third item's lines, the cancel, the end.
+    const std::string log = ReadAll(VantorelUnit.LogFile);
+    const std::string third = " - Processing " + plan[2].fileKey + "\r\n";
+    ASSERT_TRUE(Contains(log, third)) << log;
+    const std::string after = log.substr(log.find(third) + third.size());
+    EXPECT_FALSE(Contains(after, " - Processing ")) << log;
+    EXPECT_TRUE(Contains(after, " - Cleanup cancelled\r\n")) << log;
+    EXPECT_EQ(after.substr(after.size() - std::string(" - Cleanup finished\r\n").size()), " - Cleanup finished\r\n");
+
+    // The run record: the cancel, before which item, and the run's end.
+    EXPECT_TRUE(ReadRunRecord(removal / RunRecordName).cancelled);
+    std::ifstream record(removal / RunRecordName);
+    std::string line;
+    std::optional<nlohmann::json> cancelled;
+    while (std::getline(record, line))
+        if (auto j = nlohmann::json::parse(line); j.value("step", "") == "cancelled") cancelled = j;
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ((*cancelled)["format"], "VST3");
+    EXPECT_EQ((*cancelled)["pass"], 1);
+    EXPECT_EQ((*cancelled)["before"], platform::PathToUtf8(plan[3].source));
+
+    // Nothing is lost: the restore from the menu brings back every item moved so far.
+    prompts.progress.cancelAt.reset();
+    prompts.folders = {removal};
+    f.RestoreMenuClick();
+    EXPECT_EQ(Tree(plugins_), before);
+    EXPECT_TRUE(prompts.errors.empty());
 }
 
 }  // namespace
