@@ -9,10 +9,6 @@
 namespace vantorel {
 namespace {
 
-// System menu commands must stay below 0xF000, and the system uses their four low bits.
-constexpr UINT kPreviewCommand = 0x0100;
-constexpr UINT kRestoreCommand = 0x0110;
-
 std::string FormatName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
 
 }  // namespace
@@ -81,7 +77,8 @@ std::string RestoreSummary(const RestoreReport& report, std::size_t total)
     std::string stayed;
     for (const RestoredItem& item : report.items) {
         if (item.result == RestoreResult::Restored) continue;
-        stayed += "\n" + FormatName(item.format) + " " + item.name + ": " + item.error;
+        stayed += '\n';
+        stayed += FormatName(item.format) + " " + item.name + ": " + item.error;
     }
     if (!stayed.empty()) text += "\n\nThese stay in the removal folder:" + stayed;
     if (!report.logFile.empty())

@@ -18,6 +18,11 @@ namespace vantorel {
 
 enum class CleanupTool { None, Preview, Restore };
 
+// The system menu's commands for the two tools. They stay below 0xF000, and their four low bits
+// are free for the system.
+inline constexpr UINT kPreviewCommand = 0x0100;
+inline constexpr UINT kRestoreCommand = 0x0110;
+
 // Adds "Preview clean-up..." and "Restore removed plug-ins..." to the window's system menu.
 void AddCleanupToolsToSystemMenu(HWND window);
 // The tool that a WM_SYSCOMMAND's wParam chooses, if any.
