@@ -10,6 +10,8 @@ namespace {
 
 // A run that is over within about a second shows no dialog at all.
 constexpr unsigned long long kShowAfterMs = 1000;
+// How often a long copy lets the window answer.
+constexpr unsigned long long kBeatEveryMs = 50;
 
 bool IsInputFor(const MSG& msg, HWND owner)
 {
@@ -31,6 +33,14 @@ public:
         // The owner takes no input while the task runs; the task's own pumping below must not
         // start a second task or close the window under it.
         focus_ = GetFocus();
+        // One large item copied across volumes takes a while on this thread: the copy's
+        // heartbeat lets the window answer meanwhile, and brings the dialog up when it is due.
+        platform::SetCopyHeartbeat([this] {
+            const unsigned long long now = clock_();
+            if (now - lastBeat_ < kBeatEveryMs) return;
+            lastBeat_ = now;
+            Poll();
+        });
         if (owner_ && IsWindowEnabled(owner_)) {
             EnableWindow(owner_, FALSE);
             disabledOwner_ = true;
@@ -39,6 +49,7 @@ public:
 
     ~Win32Progress() override
     {
+        platform::SetCopyHeartbeat({});
         if (dialog_.p) dialog_->StopProgressDialog();
         Release();  // before COM goes
         if (disabledOwner_) {
@@ -118,6 +129,7 @@ private:
     std::string title_;
     std::function<unsigned long long()> clock_;
     unsigned long long start_ = 0;
+    unsigned long long lastBeat_ = 0;
     ComRef<IProgressDialog> dialog_;
     HWND focus_ = nullptr;
     bool comInitialised_ = false;
