@@ -230,6 +230,7 @@ void CopyTreeThenDeleteSource(const fs::path& from, const fs::path& to, DWORD ro
                 Fail(context + " (copying " + Quote(source) + ")", error);
             }
             created.emplace_back(target, e.directory);
+            CopyHeartbeat();  // also between files, where a system's copy does not report chunks
         }
         // The source is about to go: every file must have arrived whole.
         for (const TreeEntry& e : entries) {
