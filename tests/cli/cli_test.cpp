@@ -368,12 +368,14 @@ TEST_F(CliTree, PlanCleanAndRestoreAgreeItemByItem)
         EXPECT_EQ(restored.at("items").size(), plannedRemovals.size());
         for (const auto& item : restored.at("items")) EXPECT_EQ(item.at("result"), "restored") << item.dump();
 
-        // The removal folder keeps the two logs only; the rest of the tree is as it was.
+        // The removal folder keeps the two logs and the run record only; the rest of the tree
+        // is as it was.
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(removal)) left.insert(U8(e.path().filename()));
-        ASSERT_EQ(left.size(), 2u);
+        ASSERT_EQ(left.size(), 3u);
         EXPECT_EQ(left.begin()->rfind("Vantorel_", 0), 0u);
         EXPECT_EQ(std::next(left.begin())->rfind("Vantorel_restore_", 0), 0u);
+        EXPECT_EQ(*std::prev(left.end()), "Vantorel_run.jsonl");
         fs::remove_all(removal);
         EXPECT_EQ(Snapshot(root), original);
     }

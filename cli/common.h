@@ -1,0 +1,100 @@
+// What the commands of vantorel-cli share: exit codes, the two kinds of usage error, the
+// options and how they are read, the lists built from them, and small text helpers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/catalogue.h"
+#include "cleanup/cleanup.h"
+#include "cleanup/formats.h"
+#include "lists/grid.h"
+
+namespace vantorel::cli {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr int kDone = 0;
+constexpr int kItemErrors = 1;
+constexpr int kBadInput = 2;
+
+// Bad usage or unreadable input: reported on stderr with exit code 2, before anything changed.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The command line was fine but what it names cannot be used; no pointer to --help then.
+struct InputError : UsageError {
+    using UsageError::UsageError;
+};
+
+std::string U8(const fs::path& p);
+std::string Quoted(std::string_view s);
+// A name or path for the text output: control characters shown as \r, \n, \t or \xHH, so a
+// file name can never forge a line.
+std::string Shown(std::string_view text);
+std::string ShownPath(const fs::path& p);
+std::string Dump(const Json& doc);
+
+// --- Options ------------------------------------------------------------------------------
+
+struct FolderOption {
+    fs::path folder;
+    bool enabled = true;
+};
+
+struct Options {
+    std::vector<std::string> operands;
+    std::optional<fs::path> profile, config, desktop;
+    std::vector<std::pair<std::string, bool>> keepChoices;  // name, keep; in the order given
+    std::optional<bool> legacyKeep;
+    bool keepMono = true;
+    PerFormat<FolderOption> folders;
+    bool json = false, yes = false, planOnly = false, help = false;
+};
+
+// Reads a command's options (each command takes its own set) with CLI11. Throws UsageError.
+Options ParseOptions(std::string_view command, const std::vector<std::string>& args);
+void ExpectOperands(const Options& o, std::size_t count, std::string_view what);
+
+// --- Lists --------------------------------------------------------------------------------
+
+struct Lists {
+    Grid licList, demoList;
+};
+
+Lists LoadProfile(const fs::path& file);
+// The profile, --config, --legacy, then --keep and --remove in the order given.
+Lists BuildLists(const Options& o);
+fs::path DesktopOf(const Options& o);
+
+// What plan and clean share: options, the catalogue, the lists, the Desktop.
+struct Run {
+    Options options;
+    PluginCatalogue catalogue = BuildPluginCatalogue();
+    Lists lists;
+    fs::path desktop;
+
+    [[nodiscard]] CleanupInput Input() const;
+};
+Run PrepareRun(std::string_view command, const std::vector<std::string>& args);
+
+// --- Commands -----------------------------------------------------------------------------
+
+std::string MainHelp();
+std::string CommandHelp(std::string_view command);
+
+int ProfileCommand(const std::vector<std::string>& args);
+int WhichCommand(const std::vector<std::string>& args);
+int PlanCommand(const std::vector<std::string>& args);
+int CleanCommand(const std::vector<std::string>& args);
+int RestoreCommand(const std::vector<std::string>& args);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,232 @@
+// plan and clean: the window's clean-up, shown beforehand or performed. Both outputs come from
+// the engine's records: the plan's decisions, and the run's own results item by item.
+#include <algorithm>
+#include <system_error>
+
+#include "cleanup/record.h"
+#include "cli/common.h"
+#include "cli/console.h"
+#include "platform/platform.h"
+
+namespace vantorel::cli {
+
+namespace {
+
+// The indented lines under an item: each matching row, a miss, the mono rule.
+std::string Reasons(const Decision& d)
+{
+    std::string out;
+    for (const auto& m : d.matches)
+        out += "          " + std::string(m.list == ListId::LicList ? "licensed " : "demo     ") + Quoted(m.name) + " " +
+               m.keepText + "\n";
+    if (d.NotFound()) {
+        std::string why = "not in the catalogue";
+        if (d.inCatalogue) {
+            why = "licence names";
+            for (std::size_t i = 0; i < d.licenceNames.size(); ++i) why += (i ? ", " : " ") + Quoted(d.licenceNames[i]);
+        }
+        out += "          not found in List! (" + why + ")\n";
+    }
+    if (d.mono)
+        out += d.keepMono ? "          mono     \"(m)\" in the name; the lists decide (--mono keep)\n"
+                          : "          mono     \"(m)\" in the name; removed (--mono remove)\n";
+    return out;
+}
+
+Json DecisionJson(const Decision& d)
+{
+    Json matches = Json::array();
+    for (const auto& m : d.matches)
+        matches.push_back({{"list", ListName(m.list)}, {"row", m.row}, {"name", m.name}, {"keep", m.keepText}});
+    return {
+        {"outcome", OutcomeName(d.outcome)},
+        {"inCatalogue", d.inCatalogue},
+        {"licenceNames", d.licenceNames},
+        {"licensed", {{"found", d.licensed.found}, {"keep", d.licensed.keep}}},
+        {"demo", {{"found", d.demo.found}, {"keep", d.demo.keep}}},
+        {"notFound", d.NotFound()},
+        {"mono", d.mono},
+        {"matches", matches},
+    };
+}
+
+Json FoldersJson(const Run& run)
+{
+    Json folders = Json::array();
+    for (const FormatInfo& f : Formats) {
+        const FolderOption& o = run.options.folders[f.format];
+        std::error_code ec;
+        folders.push_back({{"tag", f.tag}, {"folder", U8(o.folder)}, {"enabled", o.enabled},
+                           {"exists", fs::is_directory(o.folder, ec)}});
+    }
+    return folders;
+}
+
+std::string FolderState(const FolderOption& f, const FormatInfo& info)
+{
+    std::error_code ec;
+    if (!f.enabled) return "off: --no-" + std::string(info.option);
+    if (!fs::is_directory(f.folder, ec)) return "not found, skipped";
+    return "";
+}
+
+std::string Relative(const fs::path& p, const fs::path& base)
+{
+    const fs::path r = p.lexically_relative(base);
+    return ShownPath(r.empty() ? p : r);
+}
+
+// Both outputs walk the items folder by folder; `word` gives the first word of an item's line.
+// The plan adds why, and where a removed item goes.
+template <class Item, class Word>
+std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::path& removalDir, bool reasons,
+                      Word word)
+{
+    std::string out;
+    for (const FormatInfo& f : Formats) {
+        const FolderOption& folder = run.options.folders[f.format];
+        const std::string state = FolderState(folder, f);
+        out += "\n" + std::string(f.tag) + "  " + ShownPath(folder.folder) + (state.empty() ? "" : "  (" + state + ")") +
+               "\n";
+        for (const auto& item : items) {
+            if (item.format != f.format) continue;
+            const std::string w = word(item);
+            out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) +
+                   "\n";
+            if (!reasons) continue;
+            out += Reasons(item.decision);
+            if (item.decision.outcome == Outcome::Removing)
+                out += "          to       " +
+                       (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
+                       "\n";
+        }
+    }
+    return out;
+}
+
+// A folder that cannot be listed stops the plan before anything has moved.
+std::vector<PlannedItem> Plan(const CleanupInput& input, const fs::path& removalDir)
+{
+    try {
+        return PlanRun(input, removalDir);
+    } catch (const std::exception& e) {
+        throw InputError(e.what());
+    }
+}
+
+bool Confirmed(const Options& o)
+{
+    if (o.yes) return true;
+    if (!InputIsTerminal())
+        throw InputError("clean asks for confirmation, but there is no terminal to ask on; add --yes");
+    WriteErr("Do you really want to clean up UAD Plugins? [y/N] ");
+    const auto answer = ReadInputLine();
+    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes" || *answer == "YES");
+}
+
+}  // namespace
+
+int PlanCommand(const std::vector<std::string>& args)
+{
+    Run run = PrepareRun("plan", args);
+    if (run.options.help) return WriteOut(CommandHelp("plan")), kDone;
+    const RunNames names = NameFreeRun(run.desktop, &platform::Now);
+    const std::vector<PlannedItem> plan = Plan(run.Input(), names.removalDir);
+    const auto moves = std::count_if(plan.begin(), plan.end(),
+                                     [](const PlannedItem& i) { return i.decision.outcome == Outcome::Removing; });
+    if (run.lists.licList.RowCount() == 0)
+        WriteErr("vantorel-cli: note: the profile lists no licensed plug-in, so \"clean\" would refuse to run\n");
+    if (run.options.json) {
+        Json items = Json::array();
+        for (const auto& item : plan) {
+            Json j = {{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
+                      {"destination", U8(item.destination)}};
+            j.update(DecisionJson(item.decision));
+            items.push_back(std::move(j));
+        }
+        const Json doc = {{"removalDir", U8(names.removalDir)}, {"keepMono", run.options.keepMono},
+                          {"folders", FoldersJson(run)}, {"items", items},
+                          {"summary", {{"move", moves}, {"keep", static_cast<long>(plan.size()) - moves}}}};
+        WriteOut(Dump(doc));
+        return kDone;
+    }
+    std::string out = "Plan only: nothing is moved. A clean-up now would use the removal folder\n  " +
+                      ShownPath(names.removalDir) + "\n";
+    out += ItemsText(run, plan, names.removalDir, true, [](const PlannedItem& i) {
+        return std::string(i.decision.outcome == Outcome::Removing ? "move" : "keep");
+    });
+    out += "\n" + std::to_string(plan.size()) + " items: " + std::to_string(moves) + " to move, " +
+           std::to_string(static_cast<long>(plan.size()) - moves) + " to keep.\n";
+    WriteOut(out);
+    return kDone;
+}
+
+int CleanCommand(const std::vector<std::string>& args)
+{
+    Run run = PrepareRun("clean", args);
+    if (run.options.help) return WriteOut(CommandHelp("clean")), kDone;
+    if (run.lists.licList.RowCount() == 0)
+        throw InputError("\"" + U8(*run.options.profile) +
+                         "\" lists no licensed (\"Authorized\") plug-in; a clean-up needs at least one");
+    if (!Confirmed(run.options)) {
+        WriteErr("Nothing was changed.\n");
+        return kDone;
+    }
+
+    // The window's run, step by step, in a removal folder no earlier run uses.
+    CleanupLog log;
+    const RunNames names = NameFreeRun(run.desktop, log.GetClock());
+    RunRecord record(names.removalDir);
+    RunReport report;
+    try {
+        report = ProcessFolders(run.Input(), names.removalDir, log, &record);
+    } catch (const std::exception& e) {
+        // Items may have moved already, so this is no input error: say where they are.
+        WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +
+                 "\nThe run record and the items moved so far are in " + ShownPath(names.removalDir) +
+                 "; no log was written.\n");
+        return kItemErrors;
+    }
+    try {
+        FinishRun(names, log, &record);
+    } catch (const std::exception& e) {
+        WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) + "\n");
+        return kItemErrors;
+    }
+
+    std::vector<std::string> errors;
+    for (const auto& step : report.steps)
+        if (step.result == ItemResult::Failed) errors.push_back("Error processing " + step.fileKey + ". " + step.error);
+    const std::vector<ItemRecord> items = report.Items();
+    const auto moved = static_cast<long>(report.Count(ItemResult::Moved));
+    const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
+    const int code = errors.empty() && failed == 0 ? kDone : kItemErrors;
+
+    if (run.options.json) {
+        Json list = Json::array();
+        for (const auto& item : items)
+            list.push_back({{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
+                            {"destination", U8(item.destination)}, {"outcome", OutcomeName(item.decision.outcome)},
+                            {"result", ItemResultName(item.result)}});
+        const Json doc = {{"removalDir", U8(names.removalDir)}, {"logFile", U8(names.logFile)},
+                          {"runRecord", U8(record.File())}, {"keepMono", run.options.keepMono},
+                          {"folders", FoldersJson(run)}, {"items", list}, {"errors", errors}, {"log", log.Lines()},
+                          {"summary", {{"moved", moved}, {"failed", failed}}}};
+        WriteOut(Dump(doc));
+        return code;
+    }
+    std::string out = "Removal folder: " + ShownPath(names.removalDir) + "\n";
+    out += ItemsText(run, items, names.removalDir, false, [](const ItemRecord& i) {
+        return i.result == ItemResult::Failed ? std::string("FAILED") : std::string(ItemResultName(i.result));
+    });
+    if (!errors.empty()) {
+        out += "\nErrors:\n";
+        for (const auto& e : errors) out += "  " + Shown(e) + "\n";
+    }
+    out += "\nClean up finished! " + std::to_string(moved) + " moved, " + std::to_string(failed) + " failed.\n";
+    out += "Log: " + ShownPath(names.logFile) + "\n";
+    WriteOut(out);
+    return code;
+}
+
+}  // namespace vantorel::cli

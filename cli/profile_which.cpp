@@ -1,0 +1,54 @@
+// profile and which: the lists a profile gives, and the licence names of a file key.
+#include "cli/common.h"
+#include "cli/console.h"
+#include "platform/platform.h"
+
+namespace vantorel::cli {
+
+int ProfileCommand(const std::vector<std::string>& args)
+{
+    const Options o = ParseOptions("profile", args);
+    if (o.help) return WriteOut(CommandHelp("profile")), kDone;
+    ExpectOperands(o, 1, "FILE");
+    const Lists lists = LoadProfile(platform::PathFromUtf8(o.operands[0]));
+    if (o.json) {
+        // The members of the configuration file, so the output can be edited and loaded back.
+        auto rows = [](const Grid& g) {
+            Json a = Json::array();
+            for (const auto& row : g.rows) a.push_back({{"Checked", row[kKeepColumn] == kTrueText}, {"Text", row[kNameColumn]}});
+            return a;
+        };
+        const Json doc = {{"DemoList", rows(lists.demoList)}, {"LicList", rows(lists.licList)}};
+        WriteOut(Dump(doc));
+        return kDone;
+    }
+    auto show = [](std::string_view title, const Grid& g) {
+        std::string out = std::string(title) + " (" + std::to_string(g.RowCount()) + "):\n";
+        for (const auto& row : g.rows)
+            out += std::string(row[kKeepColumn] == kTrueText ? "  [x] " : "  [ ] ") +
+                   (row[kNameColumn].empty() ? "\"\"" : Shown(row[kNameColumn])) + "\n";
+        return out;
+    };
+    WriteOut(show("Licensed plug-ins", lists.licList) + "\n" + show("Demo plug-ins", lists.demoList));
+    return kDone;
+}
+
+int WhichCommand(const std::vector<std::string>& args)
+{
+    const Options o = ParseOptions("which", args);
+    if (o.help) return WriteOut(CommandHelp("which")), kDone;
+    ExpectOperands(o, 1, "FILE_KEY");
+    const PluginCatalogue catalogue = BuildPluginCatalogue();
+    const std::string& key = o.operands[0];
+    if (!catalogue.ContainsKey(key)) {
+        WriteErr("vantorel-cli: " + Quoted(Shown(key)) + " is not in the catalogue (keys match exactly, letter case included)\n");
+        return kItemErrors;
+    }
+    std::string out;
+    for (const auto& name : catalogue.Items(key))
+        if (!name.empty()) out += Shown(name) + "\n";
+    WriteOut(out);
+    return kDone;
+}
+
+}  // namespace vantorel::cli

@@ -1,0 +1,77 @@
+// restore: the removal folder's items back where they came from, by the core's restore.
+#include "cleanup/restore.h"
+#include "cli/common.h"
+#include "cli/console.h"
+
+namespace vantorel::cli {
+
+int RestoreCommand(const std::vector<std::string>& args)
+{
+    const Options o = ParseOptions("restore", args);
+    if (o.help) return WriteOut(CommandHelp("restore")), kDone;
+    ExpectOperands(o, 1, "REMOVAL_FOLDER");
+    const fs::path removalDir = platform::PathFromUtf8(o.operands[0]);
+
+    RestoreOptions options;
+    for (const FormatInfo& f : Formats) {
+        options.enabled[f.format] = o.folders[f.format].enabled;
+        options.folders[f.format] = o.folders[f.format].folder;
+    }
+    options.planOnly = o.planOnly;
+    RestoreReport report;
+    try {
+        report = Restore(removalDir, options);
+    } catch (const RestoreRefused& e) {
+        throw InputError(e.what());
+    }
+    if (!report.logError.empty())
+        WriteErr("vantorel-cli: the restore log could not be written: " + Shown(report.logError) + "\n");
+    // A plan only shows; what it reports would be an error of the real restore.
+    const int code = !o.planOnly && (report.AnyItemError() || report.logFile.empty()) ? kItemErrors : kDone;
+
+    if (o.json) {
+        Json list = Json::array();
+        for (const auto& i : report.items) {
+            Json j = {{"tag", InfoOf(i.format).tag}, {"source", U8(i.inRemoval)}, {"destination", U8(i.home)},
+                      {"result", RestoreResultName(i.result)}};
+            if (!i.error.empty()) j["error"] = i.error;
+            if (!i.settled.empty()) j["settled"] = i.settled;
+            list.push_back(std::move(j));
+        }
+        Json skipped = Json::array();
+        for (const Format f : report.skipped) skipped.push_back(InfoOf(f).tag);
+        const Json doc = {{"removalDir", U8(removalDir)}, {"plan", o.planOnly}, {"fromRecord", report.fromRecord},
+                          {"logFile", report.logFile.empty() ? Json() : Json(U8(report.logFile))},
+                          {"skipped", skipped}, {"items", list}};
+        WriteOut(Dump(doc));
+        return code;
+    }
+    std::string out = std::string(o.planOnly ? "Plan only: nothing is moved.\n" : "") + "Removal folder: " +
+                      ShownPath(removalDir) + "\n";
+    if (!report.fromRecord) out += "No run record: items go back by the folder's layout.\n";
+    for (const FormatInfo& f : Formats) {
+        if (std::find(report.skipped.begin(), report.skipped.end(), f.format) != report.skipped.end())
+            out += "\n" + std::string(f.tag) + "  left alone (--no-" + std::string(f.option) + ")\n";
+        if (std::find(report.formats.begin(), report.formats.end(), f.format) == report.formats.end()) continue;
+        out += "\n" + std::string(f.tag) + "  back to " +
+               (report.fromRecord ? std::string("where each item was") : ShownPath(o.folders[f.format].folder)) + "\n";
+        for (const auto& i : report.items) {
+            if (i.format != f.format) continue;
+            const std::string word = i.result == RestoreResult::Planned ? "restore" : std::string(RestoreResultName(i.result));
+            out += "  " + word + std::string(word.size() < 10 ? 10 - word.size() : 1, ' ') + Shown(i.name) + "\n";
+            if (!i.settled.empty()) out += "            " + Shown(i.settled) + "\n";
+            if (!i.error.empty()) out += "            " + Shown(i.error) + "\n";
+        }
+    }
+    out += "\n";
+    if (report.items.empty()) out += "Nothing to restore.\n";
+    if (!o.planOnly) {
+        out += std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(report.items.size()) +
+               " items restored.\n";
+        if (!report.logFile.empty()) out += "Log: " + ShownPath(report.logFile) + "\n";
+    }
+    WriteOut(out);
+    return code;
+}
+
+}  // namespace vantorel::cli
