@@ -40,6 +40,7 @@ TEST(ProgressLine, CutsALongTextToOneLineCountingCharactersNotBytes)
         {long79, long79},                       // fits exactly
         {long79 + "y", long79.substr(0, 76) + "..."},
         {ae80, ae76 + "..."},
+        {"UAD \x1b[2JEvil\r\n" + ae, "UAD ?[2JEvil??" + ae},  // nothing reaches the terminal as control
     };
     for (const Case& c : cases) {
         std::string out;
