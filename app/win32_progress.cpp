@@ -33,6 +33,10 @@ public:
         // The owner takes no input while the task runs; the task's own pumping below must not
         // start a second task or close the window under it.
         focus_ = GetFocus();
+        if (owner_ && IsWindowEnabled(owner_)) {
+            EnableWindow(owner_, FALSE);
+            disabledOwner_ = true;
+        }
         // One large item copied across volumes takes a while on this thread: the copy's
         // heartbeat lets the window answer meanwhile, and brings the dialog up when it is due.
         platform::SetCopyHeartbeat([this] {
@@ -41,10 +45,6 @@ public:
             lastBeat_ = now;
             Poll();
         });
-        if (owner_ && IsWindowEnabled(owner_)) {
-            EnableWindow(owner_, FALSE);
-            disabledOwner_ = true;
-        }
     }
 
     ~Win32Progress() override
@@ -64,12 +64,11 @@ public:
 
     void Next(std::size_t done, std::size_t total, const std::string& current) override
     {
+        done_ = done;
+        total_ = total;
+        current_ = platform::Widen(current);
         Poll();
-        if (!dialog_.p) return;
-        const std::wstring count = L"Item " + std::to_wstring(done + 1) + L" of " + std::to_wstring(total);
-        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
-        dialog_->SetLine(2, platform::Widen(current).c_str(), TRUE, nullptr);
-        dialog_->SetProgress64(done, total ? total : 1);
+        ShowItem();
     }
 
     bool CancelRequested() override
@@ -91,7 +90,18 @@ private:
         if (FAILED(dialog_->StartProgressDialog(owner_, nullptr, PROGDLG_NORMAL | PROGDLG_NOMINIMIZE, nullptr))) {
             Release();
             failed_ = true;
+            return;
         }
+        ShowItem();  // the item in hand, also when the dialog comes up in the middle of it
+    }
+
+    void ShowItem()
+    {
+        if (!dialog_.p || current_.empty()) return;  // no item yet
+        const std::wstring count = L"Item " + std::to_wstring(done_ + 1) + L" of " + std::to_wstring(total_);
+        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
+        dialog_->SetLine(2, current_.c_str(), TRUE, nullptr);
+        dialog_->SetProgress64(done_, total_ ? total_ : 1);
     }
 
     void Release()
@@ -130,6 +140,8 @@ private:
     std::function<unsigned long long()> clock_;
     unsigned long long start_ = 0;
     unsigned long long lastBeat_ = 0;
+    std::size_t done_ = 0, total_ = 0;
+    std::wstring current_;
     ComRef<IProgressDialog> dialog_;
     HWND focus_ = nullptr;
     bool comInitialised_ = false;

@@ -7,11 +7,6 @@
 #include "ui/vantorel_form.h"
 
 namespace vantorel {
-namespace {
-
-std::string FormatName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
-
-}  // namespace
 
 void AddCleanupToolsToSystemMenu(HWND window)
 {
@@ -56,14 +51,14 @@ void CleanupProgress::ItemStarted(const PlannedItem& item, std::size_t)
     // A move that fails in the first pass is tried again in the second: one step more than
     // expected, so the count never runs out before the items do.
     const std::size_t total = std::max(expected_ ? expected_ : passStart_ + passItems_, done_ + 1);
-    report_.Next(done_, total, FormatName(item.format) + ": " + platform::PathToUtf8(item.source));
+    report_.Next(done_, total, FormatDisplayName(item.format) + ": " + platform::PathToUtf8(item.source));
     ++done_;
 }
 
 void RestoreProgress::ItemStarted(const RestoredItem& item, std::size_t index, std::size_t count)
 {
     count_ = count;
-    report_.Next(index, count, FormatName(item.format) + ": " + item.name);
+    report_.Next(index, count, FormatDisplayName(item.format) + ": " + item.name);
 }
 
 std::string RestoreSummary(const RestoreReport& report, std::size_t total)
@@ -78,7 +73,7 @@ std::string RestoreSummary(const RestoreReport& report, std::size_t total)
     for (const RestoredItem& item : report.items) {
         if (item.result == RestoreResult::Restored) continue;
         stayed += '\n';
-        stayed += FormatName(item.format) + " " + item.name + ": " + item.error;
+        stayed += FormatDisplayName(item.format) + " " + item.name + ": " + item.error;
     }
     if (!stayed.empty()) text += "\n\nThese stay in the removal folder:" + stayed;
     if (!report.logFile.empty())

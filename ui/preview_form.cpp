@@ -16,8 +16,6 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string FormatName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
-
 std::string Below(const std::filesystem::path& item, const std::filesystem::path& folder)
 {
     const std::filesystem::path r = item.lexically_relative(folder);
@@ -40,12 +38,14 @@ std::string Why(bool keepMono, const Decision& d)
 
 }  // namespace
 
+std::string FormatDisplayName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
+
 std::vector<PreviewRow> PreviewRows(const CleanupInput& input, const std::vector<PlannedItem>& plan)
 {
     std::vector<PreviewRow> rows;
     rows.reserve(plan.size());
     for (const PlannedItem& item : plan)
-        rows.push_back({FormatName(item.format), Below(item.source, input.folders[item.format].folder),
+        rows.push_back({FormatDisplayName(item.format), Below(item.source, input.folders[item.format].folder),
                         item.decision.outcome == Outcome::Removing, Why(input.keepMono, item.decision)});
     return rows;
 }

@@ -21,6 +21,9 @@ struct PreviewRow {
     bool operator==(const PreviewRow&) const = default;
 };
 
+// The format as the window names it: "VST3", "VST2", "AAX".
+std::string FormatDisplayName(Format format);
+
 // One row per planned item, in the order the run meets them.
 std::vector<PreviewRow> PreviewRows(const CleanupInput& input, const std::vector<PlannedItem>& plan);
 // "N items: M to move, K to keep."
