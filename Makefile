@@ -1,4 +1,5 @@
 # make test  - installs what is missing, builds natively and for Windows, runs every test
+# make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
 # make bench - builds and runs the benchmarks (native)
 
@@ -21,8 +22,11 @@ native: deps
 	cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) -DVANTOREL_SANITIZE=ON
 	cmake --build $(NATIVE) -j$(JOBS)
 
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+                    -DVANTOREL_DIST_DIR=$(abspath $(BUILD)/dist)
+
 windows: deps
-	cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS) -j$(JOBS)
 
 test-native: native
@@ -35,8 +39,16 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: windows
+# Only what the demo starts: the window, and vantorel-cli for the plan it prints without a display.
+run: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target vantorel vantorel-cli -j$(JOBS)
 	tools/demo.sh $(SANDBOX) $(WINDOWS)
+
+.PHONY: dist
+dist: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target dist -j$(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON

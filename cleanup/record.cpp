@@ -285,6 +285,8 @@ void RunRecord::Finished()
     Json j;
     j["step"] = "finished";
     Write(Line(j));
+    // The run is over: let readers in (on Windows an open writer keeps them out).
+    open_->file.reset();
 }
 
 void RunRecord::Restoring(std::uint64_t id)

@@ -95,7 +95,7 @@ public:
     void Moved(std::uint64_t id);
     void MoveFailed(std::uint64_t id, std::string_view error);
     void Cancelled(Format format, int pass, const std::filesystem::path& before);
-    void Finished();
+    void Finished();  // also closes the file; a later line opens it again
     // Restore's steps, appended to the record it read. The next id continues after `lastId`.
     void Restoring(std::uint64_t id);
     void Restored(std::uint64_t id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -93,7 +94,14 @@ bool SameTree(const fs::path& a, const fs::path& b)
 struct Candidate {
     RestoredItem item;
     std::optional<RecordedItem> recorded;
+    bool awayClaimed = false;  // another recorded item lies at the same place in the removal folder
 };
+
+// No more than the item held: a copy cut short, never something bigger that happens to be there.
+bool AtMost(const std::optional<ItemSize>& found, const ItemSize& size)
+{
+    return found && found->files <= size.files && found->folders <= size.folders && found->bytes <= size.bytes;
+}
 
 // The place below removalDir/<tag>/Universal Audio, for messages and the log.
 std::string NameBelowTag(const fs::path& removalDir, Format format, const fs::path& inRemoval)
@@ -106,7 +114,7 @@ std::string NameBelowTag(const fs::path& removalDir, Format format, const fs::pa
 // Settles an item that a run (or a restore) was moving when it stopped, from what lies on the
 // disk and the sizes the record wrote ahead. Afterwards the item is whole in at most one of its
 // two places and no remnant of its move is left, or the reason why not is in `error`.
-void Settle(RestoredItem& item, const RecordedItem& rec, bool planOnly)
+void Settle(RestoredItem& item, const RecordedItem& rec, bool awayClaimed, bool planOnly)
 {
     const fs::path& home = item.home;
     const fs::path& away = item.inRemoval;
@@ -128,6 +136,14 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool planOnly)
         act("removed the partial copy " + Quoted(partialAway), [&] { RemoveTree(partialAway); });
     if (Exists(partialHome) && (WholeAt(away, rec.size) || WholeAt(deletingAway, rec.size)))
         act("removed the partial copy " + Quoted(partialHome), [&] { RemoveTree(partialHome); });
+    // A copy cut short under the item's own name beside the whole item: undo the copy. It is
+    // this move's own, since the move never replaces and nothing else was recorded there.
+    if (rec.state == RecordedState::Moving && !awayClaimed && Exists(away) && !WholeAt(away, rec.size) &&
+        AtMost(TryMeasure(away), rec.size) && WholeAt(home, rec.size))
+        act("removed the partial copy " + Quoted(away), [&] { RemoveTree(away); });
+    if (rec.state == RecordedState::Restoring && Exists(home) && !WholeAt(home, rec.size) &&
+        AtMost(TryMeasure(home), rec.size) && WholeAt(away, rec.size))
+        act("removed the partial copy " + Quoted(home), [&] { RemoveTree(home); });
     // A source renamed for deletion with no whole copy anywhere is still whole: it goes back.
     if (!Exists(home) && !Exists(away) && WholeAt(deletingHome, rec.size))
         act("renamed " + Quoted(deletingHome) + " back", [&] { fs::rename(deletingHome, home); });
@@ -144,6 +160,9 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool planOnly)
 std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents)
 {
     std::vector<Candidate> out;
+    std::map<fs::path, int> claims;
+    for (const RecordedItem& rec : contents.items)
+        if (rec.state != RecordedState::MoveFailed) ++claims[rec.destination.lexically_normal()];
     for (const FormatInfo& info : Formats) {
         for (const RecordedItem& rec : contents.items) {
             if (rec.format != info.format)
@@ -156,6 +175,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             c.item.inRemoval = removalDir / rec.destination;
             c.item.name = NameBelowTag(removalDir, rec.format, c.item.inRemoval);
             c.recorded = rec;
+            c.awayClaimed = claims[rec.destination.lexically_normal()] > 1;
             out.push_back(std::move(c));
         }
     }
@@ -218,7 +238,7 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
             if (rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring)
-                Settle(item, rec, options.planOnly);
+                Settle(item, rec, c.awayClaimed, options.planOnly);
             if (!Exists(item.inRemoval)) {
                 if (Exists(item.home) && (rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
                                           !item.settled.empty())) {

@@ -17,6 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::U8;
 
+std::string Text(const fs::path& p)
+{
+    return platform::PathToUtf8(p);
+}
+
 // Every entry below root by its exact name: a file's bytes, or "<dir>".
 std::map<fs::path, std::string> Snapshot(const fs::path& root)
 {
@@ -37,7 +42,7 @@ std::vector<fs::path> Remnants(const fs::path& root)
     if (!fs::exists(root, ec))
         return found;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = U8(e.path().filename());
+        const std::string name = Text(e.path().filename());
         if (name.find(".vantorel-") != std::string::npos)
             found.push_back(e.path());
     }
@@ -48,7 +53,7 @@ std::vector<std::string> Names(const fs::path& dir)
 {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(U8(e.path().filename()));
+        names.push_back(Text(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -215,8 +220,8 @@ TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
         for (const auto& item : report.Items()) {
             if (item.result == ItemResult::Moved) {
                 // The removal folder names it by the rules: the mask's extension in small letters.
-                EXPECT_EQ(U8(item.destination.extension()), InfoOf(item.format).extension);
-                EXPECT_TRUE(fs::exists(item.destination)) << U8(item.destination);
+                EXPECT_EQ(Text(item.destination.extension()), InfoOf(item.format).extension);
+                EXPECT_TRUE(fs::exists(item.destination)) << Text(item.destination);
             }
         }
 
@@ -228,7 +233,7 @@ TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
         // Left: the log, the record and the restore's log.
         const auto left = Names(names.removalDir);
         ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
-        EXPECT_EQ(left[0], U8(names.logFile.filename()));
+        EXPECT_EQ(left[0], Text(names.logFile.filename()));
         EXPECT_EQ(left[1], "Vantorel_restore_" + left[1].substr(17));
         EXPECT_EQ(left[2], std::string(RunRecordName));
         fs::remove_all(names.removalDir);
@@ -267,6 +272,10 @@ TEST_F(RecordAndRestore, ARunStoppedAnywhereIsUndoneByRestore)
                                                              : platform::DeletingPath(budget.victim->source);
                 test::WriteFile(remnant / "Contents" / "half", "cut short");
             }
+            if (killed && budget.victim && budget.victim->format == Format::Vst2 && at == At::BeforeMove) {
+                // A copy cut short under the item's own name, as a copy in place leaves it.
+                test::WriteFile(budget.victim->destination, "cut short");
+            }
 
             const RestoreReport restored = Restore(names.removalDir, Options(), clock);
             EXPECT_FALSE(restored.AnyItemError());
@@ -286,6 +295,8 @@ TEST_F(RecordAndRestore, AFinishedCopyBesideItsWholeSourceGoes)
     EXPECT_THROW(Clean(box.Root() / "Desktop", &budget), Killed);
     ASSERT_TRUE(budget.victim);
     fs::copy(budget.victim->destination, budget.victim->source, fs::copy_options::recursive);
+    // A process that dies while it writes leaves a torn last line.
+    std::ofstream(names.removalDir / std::string(RunRecordName), std::ios::app | std::ios::binary) << "{\"step\":\"mov";
 
     const RestoreReport restored = Restore(names.removalDir, Options(), clock);
     EXPECT_FALSE(restored.AnyItemError());

@@ -23,6 +23,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 extern char** environ;
@@ -409,6 +410,125 @@ TEST_F(CliTree, RestoreAcrossVolumesGivesBackTheTree)
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(Snapshot(root), original);
 }
+
+TEST_F(CliTree, TwoCleanUpsNeverShareARemovalFolder)
+{
+    // The first run removes what the lists say; the second, with mono removed too, finds more.
+    const CliResult first = Cli(RunArgs("clean", {"--yes", "--json"}));
+    const CliResult second = Cli(RunArgs("clean", {"--yes", "--json", "--mono", "remove"}));
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(second.code, 0) << second.err;
+    const fs::path a = P(Parse(first).at("removalDir").get<std::string>());
+    const fs::path b = P(Parse(second).at("removalDir").get<std::string>());
+    EXPECT_NE(a, b);
+    for (const fs::path& removal : {a, b}) {
+        EXPECT_TRUE(fs::is_regular_file(removal / "Vantorel_run.jsonl")) << U8(removal);
+        int logs = 0;
+        for (const auto& e : fs::directory_iterator(removal)) logs += U8(e.path().extension()) == ".log";
+        EXPECT_EQ(logs, 1) << U8(removal);
+    }
+    // Restored in either order, the tree is whole again.
+    for (const fs::path& removal : {a, b}) {
+        std::vector<std::string> args{"restore", U8(removal)};
+        const auto f = FolderArgs();
+        args.insert(args.end(), f.begin(), f.end());
+        EXPECT_EQ(Cli(args).code, 0);
+        fs::remove_all(removal);
+    }
+    EXPECT_EQ(Snapshot(root), original);
+}
+
+#ifndef _WIN32
+TEST_F(CliTree, TextOutputShowsControlCharactersEscaped)
+{
+    WriteFile(folders[1] / "UAD Neve 1073\r\n01.01.26 00:00:00 - Removing   UAD Forged.dll", "library");
+    const CliResult plan = Cli(RunArgs("plan", {"--mono", "remove"}));
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    EXPECT_NE(plan.out.find("UAD Neve 1073\\r\\n01.01.26 00:00:00 - Removing   UAD Forged.dll"), std::string::npos)
+        << plan.out;
+    EXPECT_EQ(plan.out.find('\r'), std::string::npos);
+    const CliResult asJson = Cli(RunArgs("plan", {"--mono", "remove", "--json"}));
+    bool found = false;
+    const json doc = Parse(asJson);
+    for (const auto& item : doc.at("items"))
+        found = found || item.at("fileKey").get<std::string>().find("\r\n01.01.26") != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+// A clean-up killed while it copies a big library to another volume, then restored.
+TEST_F(CliTree, ACleanUpKilledDuringACopyAcrossVolumesIsUndoneByRestore)
+{
+    const fs::path other = "/dev/shm";
+    std::error_code ec;
+    if (!fs::is_directory(other, ec) || vantorel::platform::SameVolume(other, root))
+        GTEST_SKIP() << "no second volume here";
+    otherDesktop = other / root.filename();
+    fs::create_directories(otherDesktop);
+    // Big enough that the copy takes far longer than noticing it has begun.
+    const fs::path big = folders[1] / "UAD Neve 1073.dll";
+    {
+        std::ofstream out(big, std::ios::binary | std::ios::trunc);
+        const std::string block(1 << 20, 'n');
+        for (int i = 0; i < 256; ++i) out << block;
+    }
+    const auto bigSize = fs::file_size(big);
+    fs::remove(big);
+    auto snapshot = Snapshot(root);
+    WriteFile(big, "");
+    fs::resize_file(big, bigSize);
+
+    auto args = RunArgs("clean", {"--yes"});
+    args[4] = U8(otherDesktop);
+    std::vector<std::string> argv{VANTOREL_CLI_UNIX};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Kill it as soon as any copy of the library shows up beside its place in the removal folder.
+    bool partialSeen = false;
+    fs::path removal;
+    for (int spin = 0; spin < 200000 && !partialSeen; ++spin) {
+        for (const auto& e : fs::directory_iterator(otherDesktop, ec)) {
+            removal = e.path();
+            for (const auto& f : fs::directory_iterator(removal / "VST" / "Universal Audio", ec)) {
+                if (U8(f.path().filename()).rfind("UAD Neve 1073.dll", 0) == 0 && fs::file_size(f.path(), ec) < bigSize)
+                    partialSeen = true;
+            }
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = 0;
+            break;
+        }
+    }
+    if (pid != 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(partialSeen) << "the copy finished before it could be seen";
+    ASSERT_TRUE(fs::is_regular_file(removal / "Vantorel_run.jsonl"));
+
+    std::vector<std::string> restore{"restore", U8(removal), "--json"};
+    const auto f = FolderArgs();
+    restore.insert(restore.end(), f.begin(), f.end());
+    const CliResult r = Cli(restore);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(fs::file_size(big), bigSize);
+    fs::remove(big);
+    EXPECT_EQ(Snapshot(root), snapshot);
+    // Nothing of the library is left in the removal folder, whole or in part.
+    for (const auto& e : fs::recursive_directory_iterator(removal))
+        EXPECT_EQ(U8(e.path().filename()).find("UAD Neve 1073.dll"), std::string::npos) << U8(e.path());
+}
+#endif
 
 TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
 {

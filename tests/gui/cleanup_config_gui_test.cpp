@@ -216,6 +216,10 @@ TEST_F(CleanUp, YesMovesWhatGoesSkipsAnUntickedFolderAndLeavesTheWindowAsItWas)
     EXPECT_TRUE(Contains(log, " - Removing   UAD 4K Buss Compressor\r\n")) << log;
     EXPECT_TRUE(Contains(log, " - Keeping    UAD Pultec EQP-1A(m)\r\n")) << log;
     EXPECT_EQ(log.size() - log.rfind(" - Cleanup finished\r\n"), std::string(" - Cleanup finished\r\n").size());
+    // Beside the log, the run record that restore reads: each move written ahead and completed.
+    const std::string record = ReadAll(removal[0] / "Vantorel_run.jsonl");
+    EXPECT_TRUE(Contains(record, "\"step\":\"moved\"")) << record;
+    EXPECT_TRUE(Contains(record, "UAD 4K Buss Compressor.vst3\",\"destination\"")) << record;
 
     // Moved: the demo bundles, with their contents and the sub-folder below the vendor folder.
     const fs::path vst3Moved = removal[0] / "VST3" / "Universal Audio" / "UAD 4K Buss Compressor.vst3";
