@@ -2,7 +2,8 @@
 // bundle whether it stays, and move what goes into a dated removal folder, logging each step.
 //
 // No windows here. The window's click handler calls, in order: NameRun, ProcessFolders, its
-// "finished" message box, FinishRun. A front end that only wants to show what would happen
+// "finished" message box, FinishRun, with a RunRecord (cleanup/record.h) that writes each move
+// ahead in the removal folder. A front end that only wants to show what would happen
 // calls PlanRun, which decides by the very same rules and moves nothing.
 //
 // Every item the run meets gives an ItemRecord: where it was, where it goes, why, and what
@@ -10,8 +11,7 @@
 // log's text.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>

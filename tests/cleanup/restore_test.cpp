@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,43 @@ TEST_F(RecordAndRestore, ARunStoppedAnywhereIsUndoneByRestore)
 }
 
 // A copy finished while its source was not yet deleted: the same item in both places.
+// What a progress display is told: each pass with its item count, each item by its index, and
+// each result as the report has it.
+TEST_F(RecordAndRestore, TheObserverIsToldEveryPassAndItem)
+{
+    struct Progress : RunObserver {
+        std::vector<std::string> events;
+        void PassStarted(Format format, int pass, std::size_t items) override
+        {
+            events.push_back(std::string(InfoOf(format).tag) + " pass " + std::to_string(pass) + ": " +
+                             std::to_string(items));
+        }
+        void ItemStarted(const PlannedItem& item, std::size_t index) override
+        {
+            events.push_back(std::to_string(index) + " " + item.fileKey);
+        }
+        void ItemFinished(const ItemRecord& record) override { events.push_back(std::string(ItemResultName(record.result))); }
+    } progress;
+    test::MakeBundle(folders[Format::Vst3] / "UAD Gone.vst3");
+    test::MakeBundle(folders[Format::Vst3] / "UAD Kept.vst3");
+    test::WriteFile(folders[Format::Vst2] / "UAD Gone.dll", "library");
+    const RunReport report = Clean(box.Root() / "Desktop", &progress);
+
+    // The listing order of one folder is the file system's: compare the VST3 pass as a set.
+    ASSERT_EQ(progress.events.size(), 1u + 4 + 1 + 2 + 1 + 2 + 1 + 0);
+    EXPECT_EQ(progress.events[0], "VST3 pass 1: 2");
+    const auto& e = progress.events;
+    EXPECT_EQ(e[1].substr(0, 2) + e[3].substr(0, 2), "0 1 ");
+    EXPECT_EQ(std::set<std::string>({e[1].substr(2) + " " + e[2], e[3].substr(2) + " " + e[4]}),
+              (std::set<std::string>{"UAD Gone moved", "UAD Kept kept"}));
+    EXPECT_EQ(std::vector<std::string>(progress.events.begin() + 5, progress.events.end()),
+              (std::vector<std::string>{"VST3 pass 2: 1", "0 UAD Kept", "kept", "VST pass 1: 1", "0 UAD Gone", "moved",
+                                        "VST pass 2: 0"}));
+    EXPECT_EQ(report.steps.size(), 4u);
+    EXPECT_EQ(report.Items().size(), 3u);
+    EXPECT_EQ(report.Count(ItemResult::Moved), 2u);
+}
+
 TEST_F(RecordAndRestore, AFinishedCopyBesideItsWholeSourceGoes)
 {
     fs::create_directories(box.Root() / "Desktop");
