@@ -4,7 +4,10 @@
 // without a person.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,19 @@ struct FileDialogSettings {
     std::filesystem::path initialFolder;
     bool mustExist = false;        // open dialogs: also return names of files that do not exist
     bool confirmOverwrite = false; // save dialogs: ask before replacing a file
+};
+
+// The progress of a long task, item by item. The dialog shows only once the task has run for
+// about a second, so a quick run flashes nothing; it names the item in hand, counts the items
+// and has a Cancel button. The dialog closes when the object is destroyed.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // The item `current` is about to start; `done` items of `total` are behind.
+    virtual void Next(std::size_t done, std::size_t total, const std::string& current) = 0;
+    // True once the person pressed Cancel: the task stops before its next item. Asked between
+    // items, it also lets the screen answer meanwhile.
+    virtual bool CancelRequested() = 0;
 };
 
 class Prompts {
@@ -42,6 +58,8 @@ public:
                                  const std::string& preset) = 0;
     // Hands an address to the default browser; failures pass silently.
     virtual void OpenUrl(const std::string& url) = 0;
+    // Starts reporting a long task over owner, which takes no input until the report ends.
+    virtual std::unique_ptr<ProgressReport> StartProgress(HWND owner, const std::string& title) = 0;
 };
 
 // The prompts in use; the Win32 ones unless a test installed others.
@@ -51,6 +69,12 @@ Prompts* SetPrompts(Prompts* p);
 
 // The Win32 implementation, for the program and for end-to-end tests of the real dialogs.
 Prompts& Win32Prompts();
+
+// The system's progress dialog (IProgressDialog). Between items it lets the thread's windows
+// repaint and answer, so a long run never shows as not responding. milliseconds is the clock
+// that decides when the dialog appears (GetTickCount64 when empty; tests pass their own).
+std::unique_ptr<ProgressReport> StartWin32Progress(HWND owner, const std::string& title,
+                                                   std::function<unsigned long long()> milliseconds = {});
 
 // The application's one error report: an error that escapes a handler is shown in the
 // standard error box and the program goes on.

@@ -99,6 +99,10 @@ public:
         return RunInputBox(owner, caption, prompt, preset);
     }
     void OpenUrl(const std::string& url) override { platform::OpenUrl(url); }
+    std::unique_ptr<ProgressReport> StartProgress(HWND owner, const std::string& title) override
+    {
+        return StartWin32Progress(owner, title);
+    }
 };
 
 Prompts* g_installed = nullptr;

@@ -6,6 +6,7 @@
 #include "cleanup/record.h"
 #include "cli/common.h"
 #include "cli/console.h"
+#include "cli/progress.h"
 #include "platform/platform.h"
 
 namespace vantorel::cli {
@@ -179,7 +180,10 @@ int CleanCommand(const std::vector<std::string>& args)
     RunRecord record(names.removalDir);
     RunReport report;
     try {
-        report = ProcessFolders(run.Input(), names.removalDir, log, &record);
+        // On a terminal, one line that follows the items; it is gone before anything else is said.
+        ProgressLine line(ErrorIsTerminal(), [](std::string_view text) { WriteErr(text); });
+        CleanProgress progress(line);
+        report = ProcessFolders(run.Input(), names.removalDir, log, &record, &progress);
     } catch (const std::exception& e) {
         // Items may have moved already, so this is no input error: say where they are.
         WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +

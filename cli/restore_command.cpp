@@ -2,6 +2,7 @@
 #include "cleanup/restore.h"
 #include "cli/common.h"
 #include "cli/console.h"
+#include "cli/progress.h"
 
 namespace vantorel::cli {
 
@@ -20,7 +21,9 @@ int RestoreCommand(const std::vector<std::string>& args)
     options.planOnly = o.planOnly;
     RestoreReport report;
     try {
-        report = Restore(removalDir, options);
+        ProgressLine line(ErrorIsTerminal() && !o.planOnly, [](std::string_view text) { WriteErr(text); });
+        RestoreProgress progress(line);
+        report = Restore(removalDir, options, &platform::Now, &progress);
     } catch (const RestoreRefused& e) {
         throw InputError(e.what());
     }

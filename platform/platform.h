@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -145,6 +146,14 @@ inline fs::path DeletingPath(const fs::path& from)
 {
     return fs::path(from.native() + fs::path(".vantorel-deleting").native());
 }
+
+// Called now and then on the copying thread while a file is copied (a move across volumes),
+// between chunks of it: a program that moves on its window's thread lets the window repaint
+// and answer there, so one large item does not leave it unanswered. It must not throw, nor start
+// file operations of its own. Empty by default; an empty function removes it.
+void SetCopyHeartbeat(std::function<void()> heartbeat);
+// Calls the heartbeat, if any; for the copy loops of this layer.
+void CopyHeartbeat() noexcept;
 
 // Moves one file. Never replaces an existing destination (moving a file onto itself is refused
 // the same way). Across volumes it copies, and only after a complete copy deletes the source;

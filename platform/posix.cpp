@@ -205,6 +205,7 @@ void CopyFileNoReplace(const fs::path& from, const fs::path& to, const std::stri
         }
         if (n == 0) break;
         if ((error = WriteAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) != 0) break;
+        CopyHeartbeat();
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777) != 0) error = errno;

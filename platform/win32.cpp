@@ -191,6 +191,14 @@ void ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEn
     if (error != ERROR_NO_MORE_FILES) Fail(context, error);
 }
 
+// CopyFileExW reports each chunk it has copied; the heartbeat runs there.
+DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
+                            LPVOID)
+{
+    CopyHeartbeat();
+    return PROGRESS_CONTINUE;
+}
+
 // Removes what a failed copy created, newest first. Best effort: the copy holds nothing that
 // is not still in the source.
 void RemoveCreated(const std::vector<std::pair<fs::path, bool>>& created)
@@ -215,13 +223,14 @@ void CopyTreeThenDeleteSource(const fs::path& from, const fs::path& to, DWORD ro
                 if (!CreateDirectoryW(target.c_str(), nullptr)) {
                     Fail(context + " (creating " + Quote(target) + ")", GetLastError());
                 }
-            } else if (!CopyFileExW(source.c_str(), target.c_str(), nullptr, nullptr, nullptr,
+            } else if (!CopyFileExW(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr,
                                     COPY_FILE_FAIL_IF_EXISTS)) {
                 const DWORD error = GetLastError();
                 if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteEntry(target, false);
                 Fail(context + " (copying " + Quote(source) + ")", error);
             }
             created.emplace_back(target, e.directory);
+            CopyHeartbeat();  // also between files, where a system's copy does not report chunks
         }
         // The source is about to go: every file must have arrived whole.
         for (const TreeEntry& e : entries) {
@@ -538,7 +547,7 @@ void MoveFileNoReplace(const fs::path& from, const fs::path& to)
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_SAME_DEVICE) Fail(context, error);
     }
-    if (!CopyFileExW(from.c_str(), to.c_str(), nullptr, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
+    if (!CopyFileExW(from.c_str(), to.c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteEntry(to, false);
         Fail(context, error);

@@ -5,6 +5,8 @@
 #   main-loaded.png    the lists filled from the profile on the Desktop (Yes at the prompt)
 #   main-filtered.png  Filter pressed and "legacy" typed into its input box
 #   main-reversed.png  the filter released and the demo list's Reverse clicked
+#   preview.png        the system menu's "Preview clean-up..." on the loaded lists, sorted by the
+#                      sub-path
 # The program runs in a sandbox prefix of its own (WINDOWS_BUILD_DIR/screenshot-demo-prefix,
 # seeded by seed-demo.sh) on a private display; it is driven with xdotool, and each picture is
 # the window with its frame.
@@ -38,6 +40,23 @@ if [ "${1:-}" = "--in-session" ]; then
   main=$(wait_window Vantorel)
   xdotool mousemove 0 0
   shoot main-loaded.png
+
+  # Alt+Space opens the system menu, whose last two items are the clean-up tools: up twice
+  # from its first item is "Preview clean-up...".
+  xdotool windowactivate --sync "$main" key alt+space
+  sleep 0.5
+  xdotool key Up Up Return
+  preview=$(wait_window "Preview clean-up")
+  # A click on the header of the second column, the sub-path, sorts by it. The small windows
+  # draw their own frame and title, so the X window's points start at the frame: the list's
+  # header lies about 20 below its top edge, and the column 60 to 380 right of the list's left.
+  xdotool mousemove --window "$preview" 232 38 click 1
+  xdotool mousemove 0 0
+  sleep 1
+  import -window "$preview" -frame "$out/preview.png"
+  echo "screenshot: $out/preview.png"
+  xdotool windowactivate --sync "$preview" key Escape
+  wait_gone "Preview clean-up"
 
   # Filter (806, 4, 60 x 51 in the header) asks for the search text.
   click 836 30

@@ -37,7 +37,14 @@ if [ "$display" = 1 ]; then
   for _ in $(seq 100); do [ -s "$TMPDIR/display" ] && break; sleep 0.1; done
   [ -s "$TMPDIR/display" ] || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n1 "$TMPDIR/display")"
-  openbox >/dev/null 2>&1 & pids+=($!)
+  # Alt+Space opens the program's system menu, as on Windows, not the window manager's menu.
+  openbox_rc=/etc/xdg/openbox/rc.xml
+  if [ -f "$openbox_rc" ]; then
+    sed '/<keybind key="A-space">/,/<\/keybind>/d' "$openbox_rc" >"$TMPDIR/openbox-rc.xml"
+    openbox --config-file "$TMPDIR/openbox-rc.xml" >/dev/null 2>&1 & pids+=($!)
+  else
+    openbox >/dev/null 2>&1 & pids+=($!)
+  fi
 elif [ "$display" = 0 ]; then
   unset DISPLAY
 fi

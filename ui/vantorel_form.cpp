@@ -14,6 +14,7 @@
 #include "profile/profile.h"
 #include "ui/aux_forms.h"
 #include "ui/check_box.h"
+#include "ui/cleanup_tools.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -246,6 +247,7 @@ bool TVantorelForm::Create(int nCmdShow)
     const int x = static_cast<int>(work.left) + std::max(0, static_cast<int>(work.right - work.left - w) / 2);
     const int y = static_cast<int>(work.top) + std::max(0, static_cast<int>(work.bottom - work.top - h) / 2);
     if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, w, h, nullptr)) return false;
+    AddCleanupToolsToSystemMenu(hwnd_);
     FormResize();
     Layout();
     ShowWindow(hwnd_, nCmdShow);
@@ -501,6 +503,12 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         Layout();
         return 0;
     }
+    case WM_SYSCOMMAND:
+        switch (CleanupToolOf(wp)) {
+        case CleanupTool::Preview: PreviewMenuClick(); return 0;
+        case CleanupTool::Restore: RestoreMenuClick(); return 0;
+        default: return Default(msg, wp, lp);
+        }
     case WM_DESTROY:
         if (VantorelForm == this) PostQuitMessage(0);
         return 0;
@@ -612,6 +620,17 @@ void TVantorelForm::EditLunaPathBtnClick() { ChooseFolder(4); }
 
 void TVantorelForm::AddLog(const std::string& text) { VantorelUnit.LogList.AddLog(text); }
 
+CleanupInput TVantorelForm::CleanupInputAsShown() const
+{
+    const TVantorelUnit& u = VantorelUnit;
+    CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono, {}};
+    for (const FormatInfo& f : Formats) {
+        const bool ticked = SendMessageW(PathBoxes[IndexOf(f.format)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+        input.folders[f.format] = {u.Folders.Of(f.format).folder, ticked};
+    }
+    return input;
+}
+
 void TVantorelForm::CleanBtnClick()
 {
     if (!CurrentPrompts().AskYesNo(hwnd_, "Do you really want to clean up UAD Plugins?")) return;
@@ -620,14 +639,16 @@ void TVantorelForm::CleanBtnClick()
     const RunNames names = NameRun(platform::PathFromUtf8(u.DesktopPath), u.LogList.GetClock());
     u.RemovalDir = names.removalDir;
     u.LogFile = names.logFile;
-    CleanupInput input{u.PluginCatalogue, LicList.Model(), DemoList.Model(), u.KeepMono, {}};
-    for (const FormatInfo& f : Formats) {
-        const bool ticked = SendMessageW(PathBoxes[IndexOf(f.format)], BM_GETCHECK, 0, 0) == BST_CHECKED;
-        input.folders[f.format] = {u.Folders.Of(f.format).folder, ticked};
-    }
+    const CleanupInput input = CleanupInputAsShown();
     // Each move is written ahead in the removal folder's run record, so restore can undo it.
     RunRecord record(u.RemovalDir);
-    ProcessFolders(input, u.RemovalDir, u.LogList, &record);
+    {
+        // The window answers, and Cancel is heard, between items; the dialog closes before the
+        // finished box.
+        auto progress = CurrentPrompts().StartProgress(hwnd_, "Cleaning up plug-ins");
+        CleanupProgress observer(*progress, ExpectedSteps(input, u.RemovalDir));
+        ProcessFolders(input, u.RemovalDir, u.LogList, &record, &observer);
+    }
     CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
     FinishRun(names, u.LogList, &record);
 }

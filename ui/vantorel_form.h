@@ -126,6 +126,9 @@ public:
     void CleanBtnClick();
     void SaveConfigBtnClick();
     void LoadConfigBtnClick();
+    // The system menu's "Preview clean-up..." and "Restore removed plug-ins...".
+    void PreviewMenuClick();
+    void RestoreMenuClick();
 
     // Methods the handlers share.
     void BuildPluginCatalogue();
@@ -135,6 +138,8 @@ public:
     void AddLog(const std::string& text);
     void SaveConfig(const std::filesystem::path& file);
     void LoadConfig(const std::filesystem::path& file);
+    // What a clean-up reads: the grids as shown, the Mono choice, the ticked folders.
+    [[nodiscard]] CleanupInput CleanupInputAsShown() const;
 
     // Read-back for tests and assistive checks.
     [[nodiscard]] int LicGridPanelWidth() const noexcept { return licPanelWidth_; }

@@ -1,5 +1,6 @@
 // The real vantorel.exe, started as a user would start it, with its real dialogs answered by a
-// robot: the refusal without administrator rights, and a clean-up run from start to finish.
+// robot: the refusal without administrator rights, and a clean-up run from start to finish and
+// back through the system menu's restore.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "ui/cleanup_tools.h"
 
 namespace {
 
@@ -137,7 +139,24 @@ TEST(EndToEnd, WithoutAdministratorRightsTheToolRefusesAndExitsWithOne)
     fs::remove(desktop / "UADSystemProfile.txt");
 }
 
-TEST(EndToEnd, CleanUpFromTheDesktopPromptToTheLog)
+// The first visible edit field below a window, at any depth (the folder chooser nests its own).
+HWND FirstVisibleEdit(HWND parent)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lp) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(child, cls, 32);
+            if (_wcsicmp(cls, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(lp) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST(EndToEnd, CleanUpFromTheDesktopPromptToTheLogAndBack)
 {
     const fs::path desktop = vantorel::platform::DesktopFolder();
     ASSERT_FALSE(desktop.empty());
@@ -199,8 +218,6 @@ TEST(EndToEnd, CleanUpFromTheDesktopPromptToTheLog)
         if (log.empty()) std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(log.empty());
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p.Wait(), 0u);
 
     EXPECT_TRUE(fs::exists(vst3 / "UAD Pultec EQP-1A.vst3" / "Contents" / "plugin.bin"));
     EXPECT_FALSE(fs::exists(vst3 / "UAD Neve 1073.vst3"));
@@ -211,6 +228,29 @@ TEST(EndToEnd, CleanUpFromTheDesktopPromptToTheLog)
     EXPECT_NE(text.find(" - Removing   UAD Neve 1073\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" - Processing UAD Pultec EQP-1A\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 18), "Cleanup finished\r\n");
+
+    // Back through the system menu: the folder chooser, then the summary, and every item is
+    // where it was.
+    // Another process cannot read the window's system menu; the GUI tests check its items.
+    PostMessageW(main, WM_SYSCOMMAND, vantorel::kRestoreCommand, 0);
+    Found chooser = WaitForDialog(p);
+    ASSERT_NE(chooser.hwnd, nullptr) << "no folder chooser";
+    wchar_t title[128] = {};
+    GetWindowTextW(chooser.hwnd, title, 128);
+    EXPECT_EQ(std::wstring(title), L"Choose a removal folder to restore");
+    HWND edit = FirstVisibleEdit(chooser.hwnd);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(removal.wstring().c_str()));
+    Press(chooser, IDOK);
+    Found summary = WaitForDialog(p);
+    ASSERT_NE(summary.hwnd, nullptr) << "no summary after the restore";
+    EXPECT_EQ(summary.text.substr(0, summary.text.find('\n')), "2 of 2 items restored.") << summary.text;
+    Press(summary, IDOK);
+    EXPECT_EQ(ReadAll(vst3 / "UAD Neve 1073.vst3" / "Contents" / "plugin.bin"), "demo");
+    EXPECT_EQ(ReadAll(vst2 / "UAD Neve 1073(m).dll"), "demo mono");
+    EXPECT_FALSE(fs::exists(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(), 0u);
 
     fs::remove_all(removal);
     fs::remove_all(vst3);

@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,32 @@
 #include "app/prompts.h"
 
 namespace vantorel::testing {
+
+// What a task reported through its progress, and when Cancel is pressed.
+struct ProgressScript {
+    struct Step {
+        std::size_t done, total;
+        std::string current;
+    };
+    std::vector<std::string> titles;      // one per task started
+    std::vector<Step> steps;              // over all tasks, in order
+    std::size_t ended = 0;                // tasks whose report was closed
+    std::optional<std::size_t> cancelAt;  // Cancel is pressed while steps[cancelAt] is in hand
+};
+
+class ScriptedProgress final : public ProgressReport {
+public:
+    explicit ScriptedProgress(ProgressScript& script) : script_(script) {}
+    ~ScriptedProgress() override { ++script_.ended; }
+    void Next(std::size_t done, std::size_t total, const std::string& current) override
+    {
+        script_.steps.push_back({done, total, current});
+    }
+    bool CancelRequested() override { return script_.cancelAt && script_.steps.size() > *script_.cancelAt; }
+
+private:
+    ProgressScript& script_;
+};
 
 struct ScriptedPrompts final : Prompts {
     // Answers, used front first.
@@ -57,6 +85,16 @@ struct ScriptedPrompts final : Prompts {
         return answer ? *answer : preset;
     }
     void OpenUrl(const std::string& url) override { urls.push_back(url); }
+
+    ProgressScript progress;
+    // When set, tasks report through this instead of the script (the real dialog, say).
+    std::function<std::unique_ptr<ProgressReport>(HWND, const std::string&)> progressFactory;
+    std::unique_ptr<ProgressReport> StartProgress(HWND owner, const std::string& title) override
+    {
+        progress.titles.push_back(title);
+        if (progressFactory) return progressFactory(owner, title);
+        return std::make_unique<ScriptedProgress>(progress);
+    }
 
 private:
     std::optional<std::filesystem::path> NextFile(const FileDialogSettings& s)

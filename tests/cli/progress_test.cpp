@@ -1,0 +1,89 @@
+// vantorel-cli's progress line, written to a string instead of a terminal: each text replaces
+// the one before in place, a shorter one blanks what is left of the longer, a long one is cut
+// to one line, and a disabled line writes nothing at all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/progress.h"
+
+namespace vantorel::cli {
+namespace {
+
+TEST(ProgressLine, RewritesItselfInPlaceAndClearsAtTheEnd)
+{
+    std::string out;
+    {
+        ProgressLine line(true, [&out](std::string_view s) { out += s; });
+        line.Show("VST3, pass 1: 1 of 2  UAD Long Name");
+        line.Show("VST3, pass 1: 2 of 2  UAD Ä");  // shorter: the rest is blanked
+        line.Show("AAX, pass 2: 1 of 1  UAD 4K");
+    }
+    EXPECT_EQ(out,
+              "\rVST3, pass 1: 1 of 2  UAD Long Name"
+              "\rVST3, pass 1: 2 of 2  UAD Ä" + std::string(8, ' ') + "\rVST3, pass 1: 2 of 2  UAD Ä"
+              "\rAAX, pass 2: 1 of 1  UAD 4K"
+              "\r" + std::string(27, ' ') + "\r");
+}
+
+TEST(ProgressLine, CutsALongTextToOneLineCountingCharactersNotBytes)
+{
+    struct Case {
+        std::string text, shown;
+    };
+    const std::string ae = "\xC3\xA4";  // ä, two bytes
+    std::string long79, ae80, ae76;
+    for (int i = 0; i < 79; ++i) long79 += 'x';
+    for (int i = 0; i < 80; ++i) ae80 += ae;
+    for (int i = 0; i < 76; ++i) ae76 += ae;
+    const Case cases[] = {
+        {long79, long79},                       // fits exactly
+        {long79 + "y", long79.substr(0, 76) + "..."},
+        {ae80, ae76 + "..."},
+        {"UAD \x1b[2JEvil\r\n" + ae, "UAD ?[2JEvil??" + ae},  // nothing reaches the terminal as control
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ProgressLine line(true, [&out](std::string_view s) { out += s; });
+        line.Show(c.text);
+        EXPECT_EQ(out, "\r" + c.shown);
+    }
+}
+
+TEST(ProgressLine, DisabledWritesNothing)
+{
+    std::string out;
+    {
+        ProgressLine line(false, [&out](std::string_view s) { out += s; });
+        CleanProgress progress(line);
+        progress.PassStarted(Format::Vst3, 1, 3);
+        progress.ItemStarted(PlannedItem{}, 0);
+        line.Clear();
+    }
+    EXPECT_EQ(out, "");
+}
+
+TEST(ProgressLine, NamesTheFormatThePassTheCountAndTheItem)
+{
+    std::string out;
+    ProgressLine line(true, [&out](std::string_view s) { out += s; });
+    CleanProgress clean(line);
+    PlannedItem item;
+    item.format = Format::Vst2;
+    item.fileKey = "UAD 4K Buss Compressor(m)";
+    clean.PassStarted(Format::Vst2, 2, 12);
+    clean.ItemStarted(item, 4);
+    EXPECT_EQ(out, "\rVST2, pass 2: 5 of 12  UAD 4K Buss Compressor(m)");
+
+    out.clear();
+    line.Clear();
+    out.clear();
+    RestoreProgress restore(line);
+    RestoredItem back;
+    back.name = "Sub\\UAD Pultec EQP-1A.aaxplugin";
+    restore.ItemStarted(back, 0, 3);
+    EXPECT_EQ(out, "\rRestoring 1 of 3  Sub\\UAD Pultec EQP-1A.aaxplugin");
+}
+
+}  // namespace
+}  // namespace vantorel::cli
