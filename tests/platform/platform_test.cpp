@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
@@ -728,6 +729,40 @@ TEST_F(Files, WriteWholeFileAtomicallyKeepsTheOldFileOnFailure)
     EXPECT_EQ(Snapshot(Local()).size(), 3u);
 }
 
+TEST_F(Files, CreateDirectoriesNamesTheFolderThatCouldNotBeMade)
+{
+    CreateDirectories(Local("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(Local("a/b/c")));
+    EXPECT_NO_THROW(CreateDirectories(Local("a/b")));
+
+#ifdef _WIN32
+    const int denied = ERROR_ACCESS_DENIED;
+#else
+    const int denied = EACCES;
+#endif
+    Put(Local("plain"), "x");
+    struct Case {
+        fs::path folder;
+        fs::path named;  // the folder the message names
+        long failAt;     // the folder creation that fails, or 0 for the system's own refusal
+        int code;
+    };
+    const Case cases[] = {
+        {Local("plain/sub"), Local("plain"), 0, kExists},  // a file holds the name
+        {Local("x/y/z"), Local("x/y"), 2, denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PathToUtf8(c.folder));
+        fault::Armed armed(c.failAt, c.code, fault::Armed::Mode::FailOnce);
+        const SystemError e = Caught([&] { CreateDirectories(c.folder); });
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(std::string(e.what()), "Cannot create " + Quoted(c.named) + ": " + SystemErrorText(c.code));
+        EXPECT_FALSE(fs::exists(c.folder));
+    }
+    EXPECT_EQ(Get(Local("plain")), "x");
+    EXPECT_TRUE(fs::is_directory(Local("x")));
+}
+
 // --- Listing ------------------------------------------------------------------------------
 
 class Listing : public Files {
@@ -1224,6 +1259,11 @@ TEST_F(Moves, ALinkedFileIsRefusedAcrossVolumes)
     fs::create_directories(Local("Plugins"));
     const fs::path link = Local("Plugins/UAD Linked.dll"), to = away / "UAD Linked.dll";
     if (!MakeLink(Local("Elsewhere/UAD Real.dll"), link)) GTEST_SKIP() << kNoLinks;
+#ifdef _WIN32
+    if (!(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        GTEST_SKIP() << "this system shows a symbolic link to a file as the file itself (so does Wine 8)";
+    }
+#endif
 
     // Its target's bytes are not the link: nothing arrives, and the link stays as it was.
     const SystemError e = Caught([&] { MoveFileNoReplace(link, to); });
@@ -1255,115 +1295,121 @@ std::set<fs::path> Names(const fs::path& folder)
 // or nothing, the item is whole somewhere, and anything else is a remnant under the two names
 // that recovery looks for. A failure reported to the caller leaves the item whole in exactly one
 // place unless its message says otherwise.
-TEST_F(Moves, AcrossVolumesNoFaultLeavesAPartialItemUnderARealName)
+class Faults : public Moves, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(Faults, AcrossVolumesNoFaultLeavesAPartialItemUnderARealName)
 {
     const fs::path away = Away(true);
     SKIP_WITHOUT_OTHER_VOLUME(away);
     using Mode = fault::Armed::Mode;
     int runs = 0;
-    for (const bool directory : {false, true}) {
-        for (const bool outward : {true, false}) {
-            for (const Mode mode : {Mode::FailOnce, Mode::FailOnward, Mode::Crash}) {
-                for (long at = 1;; ++at) {
-                    SCOPED_TRACE((directory ? "folder" : "file") + std::string(outward ? " outward" : " back") +
-                                 ", mode " + std::to_string(static_cast<int>(mode)) + ", operation " +
-                                 std::to_string(at));
-                    ASSERT_LT(at, 200) << "the move never completed";
-                    const std::string run = "run" + std::to_string(++runs);
-                    const fs::path here = Local(run), there = away / run;
-                    const fs::path from = (outward ? here : there) / "UAD A.vst3", to = (outward ? there : here) / "UAD A.vst3";
-                    fs::create_directories(from.parent_path());
-                    fs::create_directories(to.parent_path());
-                    Tree item;
-                    if (directory) {
-                        item = MakeBundle(from);
-                    } else {
-                        item[""] = std::string(100000, 'v');
-                        Put(from, item[""]);
-                    }
-                    const auto whole = [&](const fs::path& p) {
-                        std::error_code ec;
-                        return directory ? fs::is_directory(p, ec) && Snapshot(p) == item
-                                         : fs::is_regular_file(p, ec) && Get(p) == item.at("");
-                    };
-
-                    const int code = kInjected[at % 3];
-                    enum class Outcome { Moved, Failed, Crashed } outcome = Outcome::Moved;
-                    std::string message;
-                    long counted = 0;
-                    {
-                        fault::Armed armed(at, code, mode);
-                        try {
-                            if (directory) {
-                                MoveDirectoryNoReplace(from, to);
-                            } else {
-                                MoveFileNoReplace(from, to);
-                            }
-                        } catch (const SystemError& e) {
-                            outcome = Outcome::Failed;
-                            message = e.what();
-                            EXPECT_EQ(e.code(), code) << message;
-                        } catch (const fault::Crash&) {
-                            outcome = Outcome::Crashed;
-                        }
-                        counted = fault::Count();
-                    }
-
-                    const std::set<fs::path> allowed = {from.filename(), to.filename(),
-                                                        PartialCopyPath(to).filename(), DeletingPath(from).filename()};
-                    for (const fs::path& folder : {here, there}) {
-                        for (const fs::path& name : Names(folder)) EXPECT_TRUE(allowed.count(name)) << name;
-                    }
-                    const bool atFrom = fs::exists(from), atTo = fs::exists(to);
-                    const bool partial = fs::exists(PartialCopyPath(to)), deleting = fs::exists(DeletingPath(from));
-                    if (atFrom) {
-                        EXPECT_TRUE(whole(from));
-                    }
-                    if (atTo) {
-                        EXPECT_TRUE(whole(to));
-                    }
-                    EXPECT_TRUE(atFrom || atTo);
-                    // The source is set aside only once the complete copy has its real name.
-                    if (deleting) {
-                        EXPECT_TRUE(atTo && !atFrom);
-                    }
-                    switch (outcome) {
-                    case Outcome::Moved:
-                        EXPECT_LT(counted, at);
-                        EXPECT_TRUE(atTo && !atFrom && !partial && !deleting);
-                        break;
-                    case Outcome::Failed:
-                        EXPECT_NE(message.find(SystemErrorText(code)), std::string::npos) << message;
-                        if (atFrom && atTo) {
-                            EXPECT_NE(message.find("stays as well"), std::string::npos) << message;
-                        }
-                        if (partial) {
-                            EXPECT_NE(message.find("cannot remove the partial copy"), std::string::npos) << message;
-                        }
-                        if (deleting) {
-                            EXPECT_TRUE(StartsWith(message, "Copied ")) << message;
-                        }
-                        if (mode == Mode::FailOnce) {
-                            EXPECT_TRUE(atFrom != atTo && !partial) << message;
-                        }
-                        break;
-                    case Outcome::Crashed:
-                        // Killed between the copy taking its name and the source leaving its own,
-                        // the item is whole in both places, and nothing else is left.
-                        if (atFrom && atTo) {
-                            EXPECT_FALSE(partial || deleting);
-                        }
-                        break;
-                    }
-                    std::error_code ec;
-                    fs::remove_all(here, ec);
-                    fs::remove_all(there, ec);
-                    if (outcome == Outcome::Moved) break;
-                }
+    const auto [directory, outward] = GetParam();
+    for (const Mode mode : {Mode::FailOnce, Mode::FailOnward, Mode::Crash}) {
+        for (long at = 1;; ++at) {
+            SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", operation " +
+                         std::to_string(at));
+            ASSERT_LT(at, 200) << "the move never completed";
+            const std::string run = "run" + std::to_string(++runs);
+            const fs::path here = Local(run), there = away / run;
+            const fs::path from = (outward ? here : there) / "UAD A.vst3", to = (outward ? there : here) / "UAD A.vst3";
+            fs::create_directories(from.parent_path());
+            fs::create_directories(to.parent_path());
+            Tree item;
+            if (directory) {
+                item = MakeBundle(from);
+            } else {
+                item[""] = std::string(100000, 'v');
+                Put(from, item[""]);
             }
+            const auto whole = [&](const fs::path& p) {
+                std::error_code ec;
+                return directory ? fs::is_directory(p, ec) && Snapshot(p) == item
+                                 : fs::is_regular_file(p, ec) && Get(p) == item.at("");
+            };
+
+            const int code = kInjected[at % 3];
+            enum class Outcome { Moved, Failed, Crashed } outcome = Outcome::Moved;
+            std::string message;
+            long counted = 0;
+            {
+                fault::Armed armed(at, code, mode);
+                try {
+                    if (directory) {
+                        MoveDirectoryNoReplace(from, to);
+                    } else {
+                        MoveFileNoReplace(from, to);
+                    }
+                } catch (const SystemError& e) {
+                    outcome = Outcome::Failed;
+                    message = e.what();
+                    EXPECT_EQ(e.code(), code) << message;
+                } catch (const fault::Crash&) {
+                    outcome = Outcome::Crashed;
+                }
+                counted = fault::Count();
+            }
+
+            const std::set<fs::path> allowed = {from.filename(), to.filename(),
+                                                PartialCopyPath(to).filename(), DeletingPath(from).filename()};
+            for (const fs::path& folder : {here, there}) {
+                for (const fs::path& name : Names(folder)) EXPECT_TRUE(allowed.count(name)) << name;
+            }
+            const bool atFrom = fs::exists(from), atTo = fs::exists(to);
+            const bool partial = fs::exists(PartialCopyPath(to)), deleting = fs::exists(DeletingPath(from));
+            if (atFrom) {
+                EXPECT_TRUE(whole(from));
+            }
+            if (atTo) {
+                EXPECT_TRUE(whole(to));
+            }
+            EXPECT_TRUE(atFrom || atTo);
+            // The source is set aside only once the complete copy has its real name.
+            if (deleting) {
+                EXPECT_TRUE(atTo && !atFrom);
+            }
+            switch (outcome) {
+            case Outcome::Moved:
+                EXPECT_LT(counted, at);
+                EXPECT_TRUE(atTo && !atFrom && !partial && !deleting);
+                break;
+            case Outcome::Failed:
+                EXPECT_NE(message.find(SystemErrorText(code)), std::string::npos) << message;
+                if (atFrom && atTo) {
+                    EXPECT_NE(message.find("stays as well"), std::string::npos) << message;
+                }
+                if (partial) {
+                    EXPECT_NE(message.find("cannot remove the partial copy"), std::string::npos) << message;
+                }
+                if (deleting) {
+                    EXPECT_TRUE(StartsWith(message, "Copied ")) << message;
+                }
+                if (mode == Mode::FailOnce) {
+                    EXPECT_TRUE(atFrom != atTo && !partial) << message;
+                }
+                break;
+            case Outcome::Crashed:
+                // Killed between the copy taking its name and the source leaving its own,
+                // the item is whole in both places, and nothing else is left.
+                if (atFrom && atTo) {
+                    EXPECT_FALSE(partial || deleting);
+                }
+                break;
+            }
+            std::error_code ec;
+            fs::remove_all(here, ec);
+            fs::remove_all(there, ec);
+            if (outcome == Outcome::Moved) break;
         }
     }
 }
+
+std::string FaultCaseName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& c)
+{
+    return std::string(std::get<0>(c.param) ? "Folder" : "File") + (std::get<1>(c.param) ? "Outward" : "Back");
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndFoldersBothWays, Faults, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         FaultCaseName);
 
 #ifndef _WIN32
 // A volume that is full: the copy fails with the system's own "No space left on device", and the
