@@ -1274,6 +1274,43 @@ TEST_F(Moves, ALinkedFileIsRefusedAcrossVolumes)
     EXPECT_EQ(Get(link), "the target's bytes");
 }
 
+TEST_F(Moves, AcrossVolumesARemnantInTheWayIsNeitherReplacedNorRemoved)
+{
+    const fs::path away = Away(true);
+    SKIP_WITHOUT_OTHER_VOLUME(away);
+    for (const bool directory : {false, true}) {
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(directory ? "folder" : "file") + (deleting ? ", deleting" : ", partial"));
+            const fs::path from = Local("UAD A.vst3"), to = away / "UAD A.vst3";
+            const fs::path remnant = deleting ? DeletingPath(from) : PartialCopyPath(to);
+            Tree item;
+            if (directory) {
+                item = MakeBundle(from);
+            } else {
+                item[""] = "the plug-in";
+                Put(from, item[""]);
+            }
+            Put(remnant / "left.bin", "from an interrupted run");
+            const SystemError e = Caught([&] {
+                if (directory) {
+                    MoveDirectoryNoReplace(from, to);
+                } else {
+                    MoveFileNoReplace(from, to);
+                }
+            });
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot move " + Quoted(from) + " to " + Quoted(to) + ": " + Quoted(remnant) + " already exists");
+            EXPECT_EQ(e.code(), kExists);
+            EXPECT_EQ(Get(remnant / "left.bin"), "from an interrupted run");
+            EXPECT_FALSE(fs::exists(to));
+            EXPECT_FALSE(fs::exists(deleting ? PartialCopyPath(to) : DeletingPath(from)));
+            EXPECT_EQ(directory ? Snapshot(from) : Tree({{"", Get(from)}}), item);
+            RemoveTree(from);
+            RemoveTree(remnant);
+        }
+    }
+}
+
 // --- Faults -------------------------------------------------------------------------------
 
 #ifdef _WIN32
