@@ -1,6 +1,8 @@
 # make test  - installs what is missing, builds natively and for Windows, runs every test
+# make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
 # make bench - builds and runs the benchmarks (native)
+# make fuzz  - builds the fuzz targets with clang's libFuzzer and runs each for FUZZ_SECONDS
 
 BUILD    ?= build
 JOBS     ?= 2
@@ -8,9 +10,11 @@ NATIVE   := $(BUILD)/native
 WINDOWS  := $(BUILD)/windows
 PREFIX   := $(BUILD)/wineprefix-test
 SANDBOX  := $(BUILD)/wineprefix-demo
+FUZZ     := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench clean
+.PHONY: all deps native windows test test-native test-windows run bench fuzz clean
 
 all: native windows
 
@@ -21,8 +25,11 @@ native: deps
 	cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) -DVANTOREL_SANITIZE=ON
 	cmake --build $(NATIVE) -j$(JOBS)
 
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+                    -DVANTOREL_DIST_DIR=$(abspath $(BUILD)/dist)
+
 windows: deps
-	cmake -S . -B $(WINDOWS) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS) -j$(JOBS)
 
 test-native: native
@@ -35,13 +42,28 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: windows
+# Only what the demo starts: the window, and vantorel-cli for the plan it prints without a display.
+run: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target vantorel vantorel-cli -j$(JOBS)
 	tools/demo.sh $(SANDBOX) $(WINDOWS)
+
+.PHONY: dist
+dist: deps
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS) --target dist -j$(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
 	cmake --build $(BUILD)/bench -j$(JOBS)
 	for b in $(BUILD)/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+fuzz:
+	@tools/install-deps.sh clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DVANTOREL_FUZZ=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(FUZZ) --target fuzz-targets -j$(JOBS)
+	tools/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	-WINEPREFIX=$(CURDIR)/$(PREFIX) wineserver -k 2>/dev/null

@@ -2,13 +2,44 @@
 
 namespace vantorel {
 
+std::string EscapeControls(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            // U+0080 to U+009F in UTF-8; some terminals act on these as they do on ESC.
+            const auto low = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[low >> 4];
+            out += kHex[low & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 CleanupLog::CleanupLog(Clock clock) : clock_(std::move(clock)) {}
 
 void CleanupLog::AddLog(std::string_view text)
 {
     std::string line = platform::RegionalStamp(clock_());
     line += " - ";
-    line += text;
+    line += EscapeControls(text);
     lines_.push_back(std::move(line));
 }
 

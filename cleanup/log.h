@@ -12,6 +12,14 @@
 
 namespace vantorel {
 
+// A text as one line of a log or of the console: every control character is shown as an
+// escape, so a file name with a line break in it cannot make a line of its own. CR, LF and
+// tab become \r, \n and \t; the other C0 controls and DEL become \x and two upper-case hex
+// digits (\x00, \x1B, \x7F); the C1 controls U+0080 to U+009F become \u and four hex digits
+// (\u0085). Every other character, a backslash and all non-ASCII text included, stays as it is,
+// and so does a byte that is not valid UTF-8.
+std::string EscapeControls(std::string_view text);
+
 // The local clock; tests put a fixed or scripted one in its place.
 using Clock = std::function<platform::LocalTime()>;
 
@@ -19,7 +27,8 @@ class CleanupLog {
 public:
     explicit CleanupLog(Clock clock = &platform::Now);
 
-    // Appends the regional time stamp of this moment, " - " and text.
+    // Appends the regional time stamp of this moment, " - " and text with its control
+    // characters escaped (EscapeControls).
     void AddLog(std::string_view text);
     void Clear() noexcept { lines_.clear(); }
     [[nodiscard]] const std::vector<std::string>& Lines() const noexcept { return lines_; }

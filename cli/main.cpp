@@ -311,10 +311,8 @@ void ApplyConfig(Lists& lists, const fs::path& file)
     if (!fs::is_regular_file(file, ec)) throw InputError(what + " does not exist");
     try {
         const std::string bytes = platform::ReadWholeFile(file);
-        std::string_view text = bytes;
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);
-        if (!nlohmann::json::accept(text)) throw InputError(what + " is not JSON");
-        LoadConfig(lists.demoList, lists.licList, file);
+        if (!IsConfigJson(bytes)) throw InputError(what + " is not JSON");
+        LoadConfigText(lists.demoList, lists.licList, bytes);
     } catch (const InputError&) {
         throw;
     } catch (const std::exception& e) {

@@ -90,9 +90,44 @@ void LoadGrid(const Json& root, Grid& grid, const char* member)
     }
 }
 
+// Follows the parse only to count the depth of nesting: a document too deep to build is
+// turned away before anything is built.
+class DepthCheck final : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Open() { return ++depth_ <= kMaxConfigDepth; }
+    bool Close()
+    {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
 
-void SaveConfig(const Grid& demoList, const Grid& licList, const std::filesystem::path& file)
+bool IsConfigJson(std::string_view bytes)
+{
+    DepthCheck check;
+    // The parser skips a leading byte-order mark itself; a file without one reads the same.
+    return Json::sax_parse(bytes, &check);
+}
+
+std::string ConfigText(const Grid& demoList, const Grid& licList)
 {
     Json root = Json::object();
     SaveGrid(root, demoList, kDemoMember);
@@ -105,7 +140,12 @@ void SaveConfig(const Grid& demoList, const Grid& licList, const std::filesystem
     std::string bytes;
     bytes.reserve(kBom.size() + text.size());
     bytes.append(kBom).append(text);
-    platform::WriteWholeFileAtomically(file, bytes);
+    return bytes;
+}
+
+void SaveConfig(const Grid& demoList, const Grid& licList, const std::filesystem::path& file)
+{
+    platform::WriteWholeFileAtomically(file, ConfigText(demoList, licList));
 }
 
 void LoadConfig(Grid& demoList, Grid& licList, const std::filesystem::path& file)
@@ -117,9 +157,15 @@ void LoadConfig(Grid& demoList, Grid& licList, const std::filesystem::path& file
     if (status.type() == std::filesystem::file_type::not_found || std::filesystem::is_directory(status)) {
         return;
     }
+    LoadConfigText(demoList, licList, platform::ReadWholeFile(file));
+}
 
-    // The parser skips a leading byte-order mark itself; a file without one reads the same.
-    const Json root = Json::parse(platform::ReadWholeFile(file), nullptr, false);
+void LoadConfigText(Grid& demoList, Grid& licList, std::string_view bytes)
+{
+    if (!IsConfigJson(bytes)) {
+        return;
+    }
+    const Json root = Json::parse(bytes, nullptr, false);
     if (root.is_discarded()) {
         return;
     }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantorel::platform {
@@ -20,14 +21,21 @@ namespace vantorel::platform {
 namespace fs = std::filesystem;
 
 // An operating-system failure. what() is the full message for the user; code() the system's
-// error number (GetLastError on Windows, errno elsewhere; 0 when there is none).
+// error number (GetLastError on Windows, errno elsewhere; 0 when there is none); reason(), where
+// given, the cause alone without what failed (the system's text, or a rule of ours such as a
+// size limit), for callers that word the failure themselves.
 class SystemError : public std::runtime_error {
 public:
-    SystemError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    SystemError(const std::string& message, int code, std::string reason = {})
+        : std::runtime_error(message), code_(code), reason_(std::move(reason))
+    {
+    }
     [[nodiscard]] int code() const noexcept { return code_; }
+    [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
 
 private:
     int code_;
+    std::string reason_;
 };
 
 // The system's own text for an error number (FormatMessageW / strerror), without a trailing
@@ -86,9 +94,17 @@ fs::path DocumentsFolder();
 void OpenUrl(std::string_view url);
 
 // --- Files --------------------------------------------------------------------------------
+// What ReadWholeFile takes at most unless told otherwise: far more than any profile or
+// configuration a user has, far less than would exhaust memory.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{64} << 20;
+
 // Reads a whole file. The file is opened with read sharing only, so a file that another
-// program holds open for writing cannot be opened. Throws SystemError with the system's text.
-std::string ReadWholeFile(const fs::path& file);
+// program holds open for writing cannot be opened. Only a regular file is read: a folder, a
+// pipe or a device is refused at once, without waiting for a writer and without reading. A
+// file of more than maxBytes is refused too, also one that grows past it while it is read.
+// Throws SystemError "Cannot read "<path>": <reason>", with reason() set: the system's text,
+// "Not a regular file", or "Larger than 64 MiB" (the limit as given).
+std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes = kMaxReadBytes);
 // Writes a whole file so that the old content survives any failure: the bytes go to a
 // temporary file beside the target, which then replaces the target in one step.
 void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes);

@@ -259,19 +259,35 @@ std::string RegionalStamp(const LocalTime& t)
 
 // --- Files --------------------------------------------------------------------------------
 
-std::string ReadWholeFile(const fs::path& file)
+std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes)
 {
-    const std::string context = "Cannot read " + Quote(file);
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail(context, errno);
+    // The type is looked at before the open, because opening some devices already does
+    // something, and again on the open descriptor, which is what is read. Non-blocking, so
+    // that a pipe without a writer cannot hold the open.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) detail::FailRead(file, errno);
+    if (!S_ISREG(st.st_mode)) detail::FailRead(file, 0, detail::kNotRegularFile);
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) detail::FailRead(file, errno);
+    if (::fstat(fd.get(), &st) != 0) detail::FailRead(file, errno);
+    if (!S_ISREG(st.st_mode)) detail::FailRead(file, 0, detail::kNotRegularFile);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
+
+    // The size is only a hint: a file may grow while it is read, and some (those under /proc)
+    // report none at all. The limit holds for what is actually read.
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        // One byte past the limit is asked for, to tell a file of exactly maxBytes from a larger one.
+        const std::uint64_t left = maxBytes - bytes.size();
+        const size_t want = left >= sizeof buffer ? sizeof buffer : static_cast<size_t>(left) + 1;
+        const ssize_t n = ::read(fd.get(), buffer, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(context, errno);
+        if (n < 0) detail::FailRead(file, errno);
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
     }
     return bytes;
 }

@@ -95,6 +95,23 @@ bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view ending)
     return true;
 }
 
+void FailRead(const fs::path& file, int code, const std::string& reason)
+{
+    throw SystemError("Cannot read \"" + PathToUtf8(file) + "\": " + reason, code, reason);
+}
+
+void FailRead(const fs::path& file, int code)
+{
+    FailRead(file, code, SystemErrorText(code));
+}
+
+std::string TooLargeReason(std::uint64_t maxBytes)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    if (maxBytes % kMiB == 0 && maxBytes != 0) return "Larger than " + std::to_string(maxBytes / kMiB) + " MiB";
+    return "Larger than " + std::to_string(maxBytes) + (maxBytes == 1 ? " byte" : " bytes");
+}
+
 bool IsMidnight(const LocalTime& t)
 {
     return t.hour == 0 && t.minute == 0 && t.second == 0 && t.millisecond == 0;

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 std::string SanitizeUtf8(std::string_view utf8);
 
 bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view ending);
+
+// ReadWholeFile's failures, worded alike on every system: "Cannot read "<path>": <reason>",
+// with the reason also on its own.
+[[noreturn]] void FailRead(const fs::path& file, int code, const std::string& reason);
+[[noreturn]] void FailRead(const fs::path& file, int code);  // the system's text for code
+inline constexpr const char* kNotRegularFile = "Not a regular file";
+std::string TooLargeReason(std::uint64_t maxBytes);  // "Larger than 64 MiB"
 
 // Exact midnight: the regional stamp then shows the date alone.
 bool IsMidnight(const LocalTime& t);

@@ -268,19 +268,31 @@ void OpenUrl(std::string_view url)
 
 // --- Files --------------------------------------------------------------------------------
 
-std::string ReadWholeFile(const fs::path& file)
+std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes)
 {
-    const std::string context = "Cannot read " + Quote(file);
     Handle h = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h) Fail(context, GetLastError());
+    if (!h) detail::FailRead(file, static_cast<int>(GetLastError()));
+    // A name such as NUL, CON or \\.\pipe\x opens a device or a pipe, which may never end.
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) detail::FailRead(file, 0, detail::kNotRegularFile);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size)) detail::FailRead(file, static_cast<int>(GetLastError()));
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
+
+    // The size is only a hint: the file may grow while it is read. The limit holds for what is
+    // actually read.
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[1 << 16];
     for (;;) {
+        // One byte past the limit is asked for, to tell a file of exactly maxBytes from a larger one.
+        const std::uint64_t left = maxBytes - bytes.size();
+        const DWORD want = left >= sizeof buffer ? DWORD{sizeof buffer} : static_cast<DWORD>(left) + 1;
         DWORD read = 0;
-        if (!ReadFile(h.get(), buffer, sizeof buffer, &read, nullptr)) Fail(context, GetLastError());
+        if (!ReadFile(h.get(), buffer, want, &read, nullptr)) detail::FailRead(file, static_cast<int>(GetLastError()));
         if (read == 0) break;
         bytes.append(buffer, read);
+        if (bytes.size() > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
     }
     return bytes;
 }

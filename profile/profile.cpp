@@ -157,8 +157,11 @@ bool LoadSystemProfile(const std::filesystem::path& file, Grid& licList, Grid& d
     try {
         bytes = platform::ReadWholeFile(file);
     } catch (const platform::SystemError& e) {
-        const std::string reason = e.code() != 0 ? platform::SystemErrorText(e.code()) : std::string(e.what());
-        throw platform::SystemError("Cannot open file \"" + platform::PathToUtf8(file) + "\". " + reason, e.code());
+        const std::string reason = !e.reason().empty() ? e.reason()
+                                   : e.code() != 0     ? platform::SystemErrorText(e.code())
+                                                       : std::string(e.what());
+        throw platform::SystemError("Cannot open file \"" + platform::PathToUtf8(file) + "\". " + reason, e.code(),
+                                    reason);
     }
 
     ProfileNames names = ParseProfile(bytes);

@@ -35,6 +35,8 @@ ProfileNames ParseProfile(std::string_view bytes);
 // demo rows "False". Grids and lists are emptied first and stay empty when the file cannot be
 // read; that failure throws platform::SystemError (a std::runtime_error) with the message
 //   Cannot open file "<path>". <the system's reason>
+// Only a regular file of at most platform::kMaxReadBytes is read; anything else fails the same
+// way, with "Not a regular file" or "Larger than 64 MiB" as the reason.
 // Returns true when the licensed grid has at least one row.
 bool LoadSystemProfile(const std::filesystem::path& file, Grid& licList, Grid& demoList,
                        std::vector<std::string>& licensedNames, std::vector<std::string>& demoNames);

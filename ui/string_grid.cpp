@@ -10,7 +10,7 @@ namespace {
 // The column headers are drawn by us, in the bands' colours: the system's header measures
 // and draws its text with slightly different widths on some systems and cuts the last letter.
 // The texts stay in the header items, where assistive technology reads them.
-void DrawHeaderItem(const DRAWITEMSTRUCT& item)
+void DrawHeaderItem(const DRAWITEMSTRUCT& item, int dpi)
 {
     HDC dc = item.hDC;
     RECT r = item.rcItem;
@@ -33,18 +33,18 @@ void DrawHeaderItem(const DRAWITEMSTRUCT& item)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, theme::kText);
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
-    r.left += theme::Scale(item.hwndItem, 6);
+    r.left += theme::Scaled(6, dpi);
     DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     SelectObject(dc, oldFont);
 }
 
 // The header sends its WM_DRAWITEM to its parent, the list view.
-LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR grid)
 {
     if (msg == WM_DRAWITEM) {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item.CtlType == ODT_HEADER) {
-            DrawHeaderItem(item);
+            DrawHeaderItem(item, reinterpret_cast<const TStringGrid*>(grid)->Dpi());
             return TRUE;
         }
     }
@@ -58,6 +58,7 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
                          const std::string& nameHeader, int nameWidth)
 {
     textColour_ = textColour;
+    dpi_ = theme::DpiOf(parent);
     hwnd_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA |
                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
@@ -70,7 +71,7 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
     ListView_SetBkColor(hwnd_, theme::kListBack);
     ListView_SetTextBkColor(hwnd_, theme::kListBack);
     ListView_SetTextColor(hwnd_, textColour);
-    HFONT font = theme::Font(parent, theme::FontKind::Normal);
+    HFONT font = theme::FontAt(dpi_, theme::FontKind::Normal);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(ListView_GetHeader(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -80,7 +81,7 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
         LVCOLUMNW col{};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
         col.fmt = LVCFMT_LEFT;
-        col.cx = theme::Scale(parent, widths[i]);
+        col.cx = theme::Scaled(widths[i], dpi_);
         col.pszText = const_cast<wchar_t*>(headers[i].c_str());
         col.iSubItem = i;
         ListView_InsertColumn(hwnd_, i, &col);
@@ -93,7 +94,16 @@ void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::st
         hd.fmt |= HDF_OWNERDRAW;
         Header_SetItem(header, i, &hd);
     }
-    SetWindowSubclass(hwnd_, ListSubclass, 0, 0);
+    SetWindowSubclass(hwnd_, ListSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TStringGrid::ApplyDpi(int dpi, int keepWidth)
+{
+    dpi_ = dpi;
+    HFONT font = theme::FontAt(dpi, theme::FontKind::Normal);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(ListView_GetHeader(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetColumnWidth(kKeepColumn, theme::Scaled(keepWidth, dpi));
 }
 
 void TStringGrid::Refresh()

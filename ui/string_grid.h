@@ -30,6 +30,9 @@ public:
 
     [[nodiscard]] int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
+    // Fonts, the header's text inset and the keep column's width (layout units) for a DPI.
+    void ApplyDpi(int dpi, int keepWidth);
+    [[nodiscard]] int Dpi() const noexcept { return dpi_; }
     [[nodiscard]] COLORREF TextColour() const noexcept { return textColour_; }
 
     void OnCellClick(CellClickHandler handler) { onCellClick_ = std::move(handler); }
@@ -48,6 +51,7 @@ private:
     HWND hwnd_ = nullptr;
     Grid model_;
     COLORREF textColour_ = 0;
+    int dpi_ = 96;
     std::wstring scratch_;
     CellClickHandler onCellClick_;
 };

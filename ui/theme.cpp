@@ -49,10 +49,11 @@ const wchar_t* FaceName()
 
 }  // namespace
 
-HFONT Font(HWND hwnd, FontKind kind)
+HFONT Font(HWND hwnd, FontKind kind) { return FontAt(DpiOf(hwnd), kind); }
+
+HFONT FontAt(int dpi, FontKind kind)
 {
     static std::map<std::pair<int, FontKind>, HFONT> fonts;
-    const int dpi = DpiOf(hwnd);
     auto& slot = fonts[{dpi, kind}];
     if (slot) return slot;
     int px = 12;

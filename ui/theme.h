@@ -25,13 +25,17 @@ inline constexpr COLORREF kRed = RGB(255, 0, 0);
 inline constexpr COLORREF kMediumSeaGreen = RGB(60, 179, 113);
 inline constexpr COLORREF kAntiqueWhite = RGB(250, 235, 215);
 
-// Layout units are pixels at 96 DPI; Scale turns them into pixels at the window's DPI.
+// Layout units are pixels at 96 DPI; Scale turns them into pixels at the window's DPI, Scaled
+// into pixels at a given DPI.
 int Scale(HWND hwnd, int units);
 int DpiOf(HWND hwnd);
+inline int Scaled(int units, int dpi) { return MulDiv(units, dpi, 96); }
 
 enum class FontKind { Normal, Bold, Header, AboutTitle };
-// Fonts for the DPI of hwnd; created once per DPI and kept until the program ends.
+// Fonts for the DPI of hwnd, or for a given DPI; created once per DPI and kept until the
+// program ends.
 HFONT Font(HWND hwnd, FontKind kind);
+HFONT FontAt(int dpi, FontKind kind);
 
 HBRUSH Brush(COLORREF colour);
 

@@ -4,7 +4,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 #include "app/data_module.h"
 #include "config/config.h"
@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "ui/aux_forms.h"
+#include "ui/check_box.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -27,24 +28,85 @@ FolderSetting& TVantorelUnit::Folder(int index)
 
 namespace {
 
+using namespace main_window;
+
 constexpr wchar_t kClassName[] = L"TVantorelForm";
 constexpr wchar_t kSplitterClass[] = L"TVantorelSplitter";
 
+enum class Anchor {
+    Left,      // keeps its distance from the window's left edge
+    Right,     // keeps its distance from the window's right edge
+    DemoEdge,  // at the demo list's left edge, where the last window resize put it
+};
+
+// One button of the header band: what it shows, where it stands and what a click runs.
+struct HeaderButtonSpec {
+    TButton TVantorelForm::*button;
+    const wchar_t* text;
+    int x, y, width, height;  // layout units from the band's top-left corner
+    Anchor anchor = Anchor::Left;
+    bool toggle = false;
+    bool startsDown = false;
+    COLORREF textColour = theme::kButtonText;
+    theme::FontKind font = theme::FontKind::Normal;
+    void (TVantorelForm::*click)();
+};
+
+// In the order of the Tab key: the top row, then the second row.
+const HeaderButtonSpec kHeaderButtons[] = {
+    {.button = &TVantorelForm::DonateBtn, .text = L"Donate", .x = 4, .y = 4, .width = 75, .height = 25,
+     .click = &TVantorelForm::DonateBtnClick},
+    {.button = &TVantorelForm::AboutBtn, .text = L"About Vantorel...", .x = 80, .y = 4, .width = 190, .height = 25,
+     .click = &TVantorelForm::AboutBtnClick},
+    {.button = &TVantorelForm::SaveConfigBtn, .text = L"Save Config", .x = 270, .y = 4, .width = 90, .height = 25,
+     .click = &TVantorelForm::SaveConfigBtnClick},
+    {.button = &TVantorelForm::DownloadUADBtn, .text = L"Download latest UAD Plugins", .x = 614, .y = 4,
+     .width = 190, .height = 25, .anchor = Anchor::Right, .click = &TVantorelForm::DownloadUADBtnClick},
+    {.button = &TVantorelForm::FilterBtn, .text = L"Filter", .x = 806, .y = 4, .width = 60, .height = 51,
+     .anchor = Anchor::Right, .toggle = true, .click = &TVantorelForm::FilterBtnClick},
+    {.button = &TVantorelForm::MonoBtn, .text = L"Mono", .x = 870, .y = 4, .width = 60, .height = 22,
+     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::MonoBtnClick},
+    {.button = &TVantorelForm::HelpBtn, .text = L"Help", .x = 932, .y = 4, .width = 65, .height = 25,
+     .anchor = Anchor::Right, .click = &TVantorelForm::HelpBtnClick},
+    {.button = &TVantorelForm::SelectAllLicsBtn, .text = L"Reverse", .x = 4, .y = 30, .width = 75, .height = 25,
+     .textColour = theme::kGreen, .font = theme::FontKind::Bold, .click = &TVantorelForm::SelectAllLicsBtnClick},
+    {.button = &TVantorelForm::LoadProfileBtn, .text = L"Load \"UADSystemProfile.txt\"", .x = 80, .y = 30,
+     .width = 190, .height = 25, .click = &TVantorelForm::LoadProfileBtnClick},
+    {.button = &TVantorelForm::LoadConfigBtn, .text = L"Load Config", .x = 270, .y = 30, .width = 90, .height = 25,
+     .click = &TVantorelForm::LoadConfigBtnClick},
+    {.button = &TVantorelForm::SelectAllDemoBtn, .text = L"Reverse", .x = 457, .y = 30, .width = 75, .height = 25,
+     .anchor = Anchor::DemoEdge, .textColour = theme::kRed, .font = theme::FontKind::Bold,
+     .click = &TVantorelForm::SelectAllDemoBtnClick},
+    {.button = &TVantorelForm::CleanBtn, .text = L"Clean up Plug-ins", .x = 614, .y = 30, .width = 190, .height = 25,
+     .anchor = Anchor::Right, .click = &TVantorelForm::CleanBtnClick},
+    {.button = &TVantorelForm::LegacyBtn, .text = L"Legacy", .x = 870, .y = 31, .width = 60, .height = 22,
+     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::LegacyBtnClick},
+    {.button = &TVantorelForm::ExitBtn, .text = L"Exit", .x = 932, .y = 30, .width = 65, .height = 25,
+     .anchor = Anchor::Right, .click = &TVantorelForm::ExitBtnClick},
+};
+constexpr int kHeaderButtonCount = static_cast<int>(std::size(kHeaderButtons));
+
+// The footer's rows, VST3, VST2, AAX, AU and LUNA: each row's "..." button runs its own handler.
+void (TVantorelForm::*const kChooseFolderClick[5])() = {
+    &TVantorelForm::VST3PathBtnClick, &TVantorelForm::VSTPathBtnClick, &TVantorelForm::AAXPathBtnClick,
+    &TVantorelForm::AAUPathBtnClick, &TVantorelForm::EditLunaPathBtnClick};
+// The layout's texts of the check boxes; the hidden rows keep them.
+const wchar_t* const kPathBoxTexts[5] = {L"VST3PathBox", L"VSTPathBox", L"AAXPathBox", L"AAUPathBox", L"LunaPathBox"};
+
 enum ControlId : int {
-    IdDonateBtn = 100, IdAboutBtn, IdSaveConfigBtn, IdDownloadUADBtn, IdFilterBtn, IdMonoBtn, IdHelpBtn,
-    IdSelectAllLicsBtn, IdLoadProfileBtn, IdLoadConfigBtn, IdSelectAllDemoBtn, IdCleanBtn, IdLegacyBtn, IdExitBtn,
+    IdFirstHeaderButton = 100,  // one per entry of the table, in its order
     IdHeaderLabel = 150, IdSplitter,
     IdLicList = 200, IdDemoList,
     IdEditPathBtn0 = 300,  // five in a row
     IdPathBox0 = 310,      // five in a row
 };
 
-constexpr int kHeaderHeight = 60;
-constexpr int kSplitterWidth = 6;
-constexpr int kSplitterMin = 20;
-constexpr int kFooterTopMargin = 8;
-constexpr int kFooterRow = 22;
-constexpr int kFooterButtonWidth = 33;
+RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+
+void MoveTo(HWND control, const RECT& r)
+{
+    MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
 
 LRESULT CALLBACK SplitterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -72,6 +134,94 @@ LRESULT CALLBACK SplitterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 }  // namespace
 
+// --- Layout ---------------------------------------------------------------------------------
+
+MainWindowLayout LayOutMainWindow(const MainWindowPlacement& p)
+{
+    auto px = [&p](int units) { return theme::Scaled(units, p.dpi); };
+    const int W = p.clientWidth, H = p.clientHeight;
+    MainWindowLayout l;
+    // Right-anchored buttons keep the distance from the right edge that they have in the layout.
+    const int rightShift = W - px(kClientWidth);
+    for (const HeaderButtonSpec& b : kHeaderButtons) {
+        int x = px(b.x);
+        if (b.anchor == Anchor::Right) x += rightShift;
+        if (b.anchor == Anchor::DemoEdge && p.selectAllDemoX != kNotResizedYet) x = p.selectAllDemoX;
+        l.headerButtons.push_back(RectAt(x, px(b.y), px(b.width), px(b.height)));
+    }
+    l.header = RECT{0, 0, W, px(kHeaderHeight)};
+    const int labelX = p.headerLabelX != kNotResizedYet ? p.headerLabelX : px(kHeaderLabelX);
+    l.headerLabel = RectAt(labelX, 0, px(kHeaderLabelWidth), px(kHeaderLabelHeight));
+
+    const int footerTop = H - px(p.footerHeight);
+    l.footer = RECT{0, footerTop, W, H};
+    const int buttonW = px(kFooterButtonWidth), rowH = px(kFooterRowHeight), boxX = buttonW + px(kFooterBoxGap);
+    int rowY = footerTop + px(kFooterTopMargin);
+    for (std::size_t i = 0; i < p.rowShown.size(); ++i) {
+        if (!p.rowShown[i]) continue;  // hidden rows take no room
+        l.editPathButtons[i] = RectAt(0, rowY, buttonW, rowH);
+        l.pathBoxes[i] = RectAt(boxX, rowY, std::max(0, W - boxX), rowH);
+        rowY += rowH;
+    }
+
+    const int top = l.header.bottom;
+    const int listH = std::max(0, footerTop - top);
+    const int splitW = px(kSplitterWidth);
+    const int licW = p.licPanelWidth != kNotResizedYet ? p.licPanelWidth : px(kLicPanelWidth);
+    l.licList = RectAt(0, top, licW, listH);
+    l.splitter = RectAt(licW, top, splitW, listH);
+    l.demoList = RectAt(licW + splitW, top, std::max(0, W - licW - splitW), listH);
+    l.keepColumnWidth = px(kKeepColumnWidth);
+    l.nameColumnInset = px(kNameColumnInset);
+    return l;
+}
+
+RECT MainWindowLayout::Button(TButton TVantorelForm::*which) const
+{
+    for (int i = 0; i < kHeaderButtonCount; ++i)
+        if (kHeaderButtons[i].button == which) return headerButtons[static_cast<std::size_t>(i)];
+    return RECT{};
+}
+
+MainWindowLayout TVantorelForm::CurrentLayout() const
+{
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    MainWindowPlacement p;
+    p.dpi = dpi_;
+    p.clientWidth = client.right;
+    p.clientHeight = client.bottom;
+    p.licPanelWidth = licPanelWidth_;
+    p.headerLabelX = headerLabelX_;
+    p.selectAllDemoX = selectAllDemoX_;
+    p.footerHeight = footerHeight_;
+    for (std::size_t i = 0; i < PathBoxes.size(); ++i)
+        p.rowShown[i] = (GetWindowLongW(PathBoxes[i], GWL_STYLE) & WS_VISIBLE) != 0;
+    return LayOutMainWindow(p);
+}
+
+void TVantorelForm::Layout()
+{
+    const MainWindowLayout l = CurrentLayout();
+    for (int i = 0; i < kHeaderButtonCount; ++i)
+        MoveTo((this->*kHeaderButtons[i].button).hwnd, l.headerButtons[static_cast<std::size_t>(i)]);
+    MoveTo(HeaderLabel, l.headerLabel);
+    for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
+        if (IsRectEmpty(&l.pathBoxes[i])) continue;
+        MoveTo(EditPathBtns[i].hwnd, l.editPathButtons[i]);
+        MoveTo(PathBoxes[i], l.pathBoxes[i]);
+    }
+    MoveTo(LicList.Handle(), l.licList);
+    MoveTo(Splitter, l.splitter);
+    MoveTo(DemoList.Handle(), l.demoList);
+    // Both name columns follow their lists at every layout: an odd window width can change the
+    // demo list's width while the licensed list's whole-pixel width stays as it was.
+    LicListResized();
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int TVantorelForm::FooterHeight() const noexcept { return theme::Scaled(footerHeight_, dpi_); }
+
 // --- Creation -------------------------------------------------------------------------------
 
 bool TVantorelForm::Create(int nCmdShow)
@@ -84,9 +234,9 @@ bool TVantorelForm::Create(int nCmdShow)
         wc.lpszClassName = kSplitterClass;
         RegisterClassExW(&wc);
     }
-    // The client area is 1000 x 800 at 96 DPI; the outer size follows from the frame.
+    // The client area is 1000 x 800 layout units; the outer size follows from the frame.
     const int dpi = theme::DpiOf(nullptr);
-    RECT r{0, 0, MulDiv(1000, dpi, 96), MulDiv(800, dpi, 96)};
+    RECT r{0, 0, theme::Scaled(kClientWidth, dpi), theme::Scaled(kClientHeight, dpi)};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -102,68 +252,68 @@ bool TVantorelForm::Create(int nCmdShow)
     return true;
 }
 
-void TVantorelForm::CreateButton(TButton& b, int id, const wchar_t* text, int x, int y, int w, int h,
-                                 bool anchorRight, bool toggle, bool down, COLORREF colour, DWORD extraStyle)
+void TVantorelForm::CreateButton(TButton& b, int id, const wchar_t* text, bool toggle, bool down, COLORREF colour,
+                                 DWORD extraStyle)
 {
-    b.x = x; b.y = y; b.w = w; b.h = h;
-    b.anchorRight = anchorRight;
     b.toggle = toggle;
     b.down = down;
-    b.textColour = colour ? colour : theme::kButtonText;
+    b.textColour = colour;
     b.hwnd = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | extraStyle,
                              0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(b.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
 }
 
 void TVantorelForm::CreateControls()
 {
     // Creation order is the Tab order: the header row by row, the lists, then the footer.
-    CreateButton(DonateBtn, IdDonateBtn, L"Donate", 4, 4, 75, 25, false);
-    CreateButton(AboutBtn, IdAboutBtn, L"About Vantorel...", 80, 4, 190, 25, false);
-    CreateButton(SaveConfigBtn, IdSaveConfigBtn, L"Save Config", 270, 4, 90, 25, false);
-    CreateButton(DownloadUADBtn, IdDownloadUADBtn, L"Download latest UAD Plugins", 614, 4, 190, 25, true);
-    CreateButton(FilterBtn, IdFilterBtn, L"Filter", 806, 4, 60, 51, true, true, false);
-    CreateButton(MonoBtn, IdMonoBtn, L"Mono", 870, 4, 60, 22, true, true, true);
-    CreateButton(HelpBtn, IdHelpBtn, L"Help", 932, 4, 65, 25, true);
-    CreateButton(SelectAllLicsBtn, IdSelectAllLicsBtn, L"Reverse", 4, 30, 75, 25, false, false, false, theme::kGreen);
-    CreateButton(LoadProfileBtn, IdLoadProfileBtn, L"Load \"UADSystemProfile.txt\"", 80, 30, 190, 25, false);
-    CreateButton(LoadConfigBtn, IdLoadConfigBtn, L"Load Config", 270, 30, 90, 25, false);
-    CreateButton(SelectAllDemoBtn, IdSelectAllDemoBtn, L"Reverse", 457, 30, 75, 25, false, false, false, theme::kRed);
-    CreateButton(CleanBtn, IdCleanBtn, L"Clean up Plug-ins", 614, 30, 190, 25, true);
-    CreateButton(LegacyBtn, IdLegacyBtn, L"Legacy", 870, 31, 60, 22, true, true, true);
-    CreateButton(ExitBtn, IdExitBtn, L"Exit", 932, 30, 65, 25, true);
+    for (int i = 0; i < kHeaderButtonCount; ++i) {
+        const HeaderButtonSpec& spec = kHeaderButtons[i];
+        CreateButton(this->*spec.button, IdFirstHeaderButton + i, spec.text, spec.toggle, spec.startsDown,
+                     spec.textColour);
+    }
     EnableWindow(CleanBtn.hwnd, FALSE);
-    for (TButton* b : {&SelectAllLicsBtn, &SelectAllDemoBtn})
-        SendMessageW(b->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Bold)), FALSE);
 
     HeaderLabel = CreateWindowExW(0, L"STATIC", L"V", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0, 0, 10, 10,
                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdHeaderLabel)),
                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(HeaderLabel, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Header)), FALSE);
 
-    LicList.Create(hwnd_, IdLicList, theme::kMediumSeaGreen, "Keep", 45, "Licensed Plugins to be kept", 317);
+    LicList.Create(hwnd_, IdLicList, theme::kMediumSeaGreen, "Keep", kKeepColumnWidth, "Licensed Plugins to be kept",
+                   kLicNameColumnWidth);
     LicList.OnCellClick([this](int column, int row) { LicListCellClick(column, row); });
     Splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdSplitter)), GetModuleHandleW(nullptr),
                                nullptr);
-    DemoList.Create(hwnd_, IdDemoList, theme::kRed, "Keep", 45, "Demo Plugins to be removed", 329);
+    DemoList.Create(hwnd_, IdDemoList, theme::kRed, "Keep", kKeepColumnWidth, "Demo Plugins to be removed",
+                    kDemoNameColumnWidth);
     DemoList.OnCellClick([this](int column, int row) { DemoListCellClick(column, row); });
 
-    static const wchar_t* const boxTexts[5] = {L"VST3PathBox", L"VSTPathBox", L"AAXPathBox", L"AAUPathBox",
-                                               L"LunaPathBox"};
-    for (int i = 0; i < 5; ++i) {
-        CreateButton(EditPathBtns[i], IdEditPathBtn0 + i, L"...", 0, 0, kFooterButtonWidth, kFooterRow, false,
-                     false, false, 0, BS_TOP);
-        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", boxTexts[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                       0, 0, 10, 10, hwnd_,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdPathBox0 + i)),
+    for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
+        const int row = static_cast<int>(i);
+        CreateButton(EditPathBtns[i], IdEditPathBtn0 + row, L"...", false, false, theme::kButtonText, BS_TOP);
+        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kPathBoxTexts[i],
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdPathBox0 + row)),
                                        GetModuleHandleW(nullptr), nullptr);
         // Unthemed, so the caption takes the band's colours on every Windows version.
         SetWindowTheme(PathBoxes[i], L"", L"");
-        SendMessageW(PathBoxes[i], WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)),
-                     FALSE);
         SendMessageW(PathBoxes[i], BM_SETCHECK, BST_CHECKED, 0);
+    }
+    ApplyDpi();
+}
+
+void TVantorelForm::ApplyDpi()
+{
+    auto setFont = [this](HWND control, theme::FontKind kind) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(theme::FontAt(dpi_, kind)), TRUE);
+    };
+    for (const HeaderButtonSpec& spec : kHeaderButtons) setFont((this->*spec.button).hwnd, spec.font);
+    setFont(HeaderLabel, theme::FontKind::Header);
+    LicList.ApplyDpi(dpi_, kKeepColumnWidth);
+    DemoList.ApplyDpi(dpi_, kKeepColumnWidth);
+    for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
+        setFont(EditPathBtns[i].hwnd, theme::FontKind::Normal);
+        setFont(PathBoxes[i], theme::FontKind::Normal);
+        DrawCaptionLiterally(PathBoxes[i], dpi_);
     }
 }
 
@@ -194,7 +344,7 @@ void TVantorelForm::FormCreate()
         ShowWindow(PathBoxes[i], SW_HIDE);
         ShowWindow(EditPathBtns[i].hwnd, SW_HIDE);
     }
-    footerHeight_ = theme::Scale(hwnd_, 80);
+    footerHeight_ = kFooterHeight;
 
     VantorelUnit.DesktopPath = DesktopPathSource ? DesktopPathSource() : GetDesktopPath();
     if (CentralDataModule) CentralDataModule->OpenDialog.initialFolder = platform::PathFromUtf8(VantorelUnit.DesktopPath);
@@ -220,83 +370,35 @@ void TVantorelForm::FormResize()
 {
     RECT outer;
     GetWindowRect(hwnd_, &outer);
-    const int width = outer.right - outer.left;
-    licPanelExact_ = width / 2.0;
-    licPanelWidth_ = static_cast<int>(std::floor(licPanelExact_));
-    const int demoX = licPanelWidth_ + theme::Scale(hwnd_, kSplitterWidth);
-    headerLabelX_ = demoX - theme::Scale(hwnd_, 40);
+    // Half the outer width; a window has whole pixels, so an odd width leaves the extra pixel
+    // to the demo list.
+    licPanelWidth_ = (outer.right - outer.left) / 2;
+    const int demoX = licPanelWidth_ + theme::Scaled(kSplitterWidth, dpi_);
+    // The label stays centred on the demo list's left edge, where its Reverse button starts.
+    headerLabelX_ = demoX - theme::Scaled(kHeaderLabelWidth / 2, dpi_);
     selectAllDemoX_ = demoX;
 }
 
 void TVantorelForm::ExitBtnClick() { DestroyWindow(hwnd_); }
 
-// --- Layout ---------------------------------------------------------------------------------
-
-void TVantorelForm::PlaceButton(const TButton& b, int bandTop, int xShift)
-{
-    const int x = theme::Scale(hwnd_, b.x) + (b.anchorRight ? xShift : 0);
-    MoveWindow(b.hwnd, x, bandTop + theme::Scale(hwnd_, b.y), theme::Scale(hwnd_, b.w), theme::Scale(hwnd_, b.h),
-               TRUE);
-}
-
-void TVantorelForm::Layout()
-{
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    const int W = client.right, H = client.bottom;
-    const int shift = W - theme::Scale(hwnd_, 1000);
-    for (TButton* b : {&DonateBtn, &AboutBtn, &SaveConfigBtn, &DownloadUADBtn, &FilterBtn, &MonoBtn, &HelpBtn,
-                       &SelectAllLicsBtn, &LoadProfileBtn, &LoadConfigBtn, &CleanBtn, &LegacyBtn, &ExitBtn})
-        PlaceButton(*b, 0, shift);
-    MoveWindow(SelectAllDemoBtn.hwnd, selectAllDemoX_, theme::Scale(hwnd_, SelectAllDemoBtn.y),
-               theme::Scale(hwnd_, SelectAllDemoBtn.w), theme::Scale(hwnd_, SelectAllDemoBtn.h), TRUE);
-    MoveWindow(HeaderLabel, headerLabelX_, 0, theme::Scale(hwnd_, 80), theme::Scale(hwnd_, 26), TRUE);
-
-    const int footerTop = H - footerHeight_;
-    int rowY = footerTop + theme::Scale(hwnd_, kFooterTopMargin);
-    const int buttonW = theme::Scale(hwnd_, kFooterButtonWidth), rowH = theme::Scale(hwnd_, kFooterRow);
-    for (int i = 0; i < 5; ++i) {
-        if (!(GetWindowLongW(PathBoxes[i], GWL_STYLE) & WS_VISIBLE)) continue;  // hidden rows take no room
-        MoveWindow(EditPathBtns[i].hwnd, 0, rowY, buttonW, rowH, TRUE);
-        MoveWindow(PathBoxes[i], buttonW + theme::Scale(hwnd_, 4), rowY, W - buttonW - theme::Scale(hwnd_, 4), rowH,
-                   TRUE);
-        rowY += rowH;
-    }
-
-    const int top = theme::Scale(hwnd_, kHeaderHeight);
-    const int listH = std::max(0, footerTop - top);
-    const int splitW = theme::Scale(hwnd_, kSplitterWidth);
-    MoveWindow(LicList.Handle(), 0, top, licPanelWidth_, listH, TRUE);
-    MoveWindow(Splitter, licPanelWidth_, top, splitW, listH, TRUE);
-    MoveWindow(DemoList.Handle(), licPanelWidth_ + splitW, top, std::max(0, W - licPanelWidth_ - splitW), listH, TRUE);
-    if (lastLicWidth_ != licPanelWidth_) {
-        lastLicWidth_ = licPanelWidth_;
-        LicListResized();
-    }
-    InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
 void TVantorelForm::DragSplitterTo(int x)
 {
     RECT client;
     GetClientRect(hwnd_, &client);
-    const int minSize = theme::Scale(hwnd_, kSplitterMin);
-    const int maxX = client.right - theme::Scale(hwnd_, kSplitterWidth) - minSize;
+    const int minSize = theme::Scaled(kSplitterMinSize, dpi_);
+    const int maxX = client.right - theme::Scaled(kSplitterWidth, dpi_) - minSize;
     licPanelWidth_ = std::clamp(x, minSize, std::max(minSize, maxX));
-    licPanelExact_ = licPanelWidth_;
     Layout();
 }
 
 void TVantorelForm::LicListResized()
 {
     RECT lic, demo;
-    GetClientRect(LicList.Handle(), &lic);
+    GetWindowRect(LicList.Handle(), &lic);
     GetWindowRect(DemoList.Handle(), &demo);
-    RECT licOuter;
-    GetWindowRect(LicList.Handle(), &licOuter);
-    const int cut = theme::Scale(hwnd_, 20);
-    LicList.SetColumnWidth(kNameColumn, (licOuter.right - licOuter.left) - cut);
-    DemoList.SetColumnWidth(kNameColumn, (demo.right - demo.left) - cut);
+    const int inset = theme::Scaled(kNameColumnInset, dpi_);
+    LicList.SetColumnWidth(kNameColumn, (lic.right - lic.left) - inset);
+    DemoList.SetColumnWidth(kNameColumn, (demo.right - demo.left) - inset);
 }
 
 void TVantorelForm::PaintBands()
@@ -306,10 +408,9 @@ void TVantorelForm::PaintBands()
     RECT client;
     GetClientRect(hwnd_, &client);
     FillRect(dc, &client, theme::Brush(theme::kWindow));
-    RECT header{0, 0, client.right, theme::Scale(hwnd_, kHeaderHeight)};
-    FillRect(dc, &header, theme::Brush(theme::kBand));
-    RECT footer{0, client.bottom - footerHeight_, client.right, client.bottom};
-    FillRect(dc, &footer, theme::Brush(theme::kBand));
+    const MainWindowLayout l = CurrentLayout();
+    FillRect(dc, &l.header, theme::Brush(theme::kBand));
+    FillRect(dc, &l.footer, theme::Brush(theme::kBand));
     EndPaint(hwnd_, &ps);
 }
 
@@ -317,11 +418,9 @@ void TVantorelForm::PaintBands()
 
 TButton* TVantorelForm::ButtonById(int id)
 {
-    for (TButton* b : {&DonateBtn, &AboutBtn, &SaveConfigBtn, &DownloadUADBtn, &FilterBtn, &MonoBtn, &HelpBtn,
-                       &SelectAllLicsBtn, &LoadProfileBtn, &LoadConfigBtn, &SelectAllDemoBtn, &CleanBtn, &LegacyBtn,
-                       &ExitBtn})
-        if (GetDlgCtrlID(b->hwnd) == id) return b;
-    if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5) return &EditPathBtns[id - IdEditPathBtn0];
+    if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
+        return &(this->*kHeaderButtons[id - IdFirstHeaderButton].button);
+    if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5) return &EditPathBtns[static_cast<std::size_t>(id - IdEditPathBtn0)];
     return nullptr;
 }
 
@@ -340,34 +439,17 @@ void TVantorelForm::OnCommand(int id, HWND)
         b->down = !b->down;
         InvalidateRect(b->hwnd, nullptr, TRUE);
     }
-    switch (id) {
-    case IdDonateBtn: DonateBtnClick(); break;
-    case IdAboutBtn: AboutBtnClick(); break;
-    case IdSaveConfigBtn: SaveConfigBtnClick(); break;
-    case IdDownloadUADBtn: DownloadUADBtnClick(); break;
-    case IdFilterBtn: FilterBtnClick(); break;
-    case IdMonoBtn: MonoBtnClick(); break;
-    case IdHelpBtn: HelpBtnClick(); break;
-    case IdSelectAllLicsBtn: SelectAllLicsBtnClick(); break;
-    case IdLoadProfileBtn: LoadProfileBtnClick(); break;
-    case IdLoadConfigBtn: LoadConfigBtnClick(); break;
-    case IdSelectAllDemoBtn: SelectAllDemoBtnClick(); break;
-    case IdCleanBtn: CleanBtnClick(); break;
-    case IdLegacyBtn: LegacyBtnClick(); break;
-    case IdExitBtn: ExitBtnClick(); break;
-    case IdEditPathBtn0 + 0: VST3PathBtnClick(); break;
-    case IdEditPathBtn0 + 1: VSTPathBtnClick(); break;
-    case IdEditPathBtn0 + 2: AAXPathBtnClick(); break;
-    case IdEditPathBtn0 + 3: AAUPathBtnClick(); break;
-    case IdEditPathBtn0 + 4: EditLunaPathBtnClick(); break;
-    default: break;
-    }
+    if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
+        (this->*kHeaderButtons[id - IdFirstHeaderButton].click)();
+    else if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5)
+        (this->*kChooseFolderClick[id - IdEditPathBtn0])();
 }
 
 LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_CREATE:
+        dpi_ = theme::DpiOf(hwnd_);
         CreateControls();
         FormCreate();
         return 0;
@@ -379,7 +461,7 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        RECT r{0, 0, theme::Scale(hwnd_, 1000), theme::Scale(hwnd_, 800)};
+        RECT r{0, 0, theme::Scaled(kClientWidth, dpi_), theme::Scaled(kClientHeight, dpi_)};
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)), FALSE, WS_EX_CONTROLPARENT);
         info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
         return 0;
@@ -408,9 +490,14 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return handled ? r : Default(msg, wp, lp);
     }
     case WM_DPICHANGED: {
-        auto* r = reinterpret_cast<RECT*>(lp);
+        // Moved to a screen of another DPI: fonts, bands, columns and every position follow.
+        dpi_ = LOWORD(wp);
+        ApplyDpi();
+        const auto* r = reinterpret_cast<const RECT*>(lp);
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        FormResize();  // also when the suggested size is the old one
+        Layout();
         return 0;
     }
     case WM_DESTROY:

@@ -19,13 +19,14 @@
 #include "lists/grid.h"
 #include "ui/base_window.h"
 #include "ui/string_grid.h"
+#include "ui/version.h"
 
 namespace vantorel {
 
 // The unit-level state shared by the main window's handlers, in one place. It lives for the
 // whole run; nothing of it is written to disk at exit.
 struct TVantorelUnit {
-    static constexpr const char* AppVersion = "11.8.2";
+    static constexpr const char* AppVersion = VANTOREL_APP_VERSION;
     static constexpr std::string_view VendorFolder = vantorel::VendorFolder;
     static constexpr std::string_view RemovedFolderName = vantorel::RemovedFolderName;
 
@@ -45,16 +46,42 @@ struct TVantorelUnit {
 
 extern TVantorelUnit VantorelUnit;
 
-// An owner-drawn button of the header or footer; a toggle stays down until clicked again.
+// An owner-drawn button of the header or footer; a toggle stays down until clicked again. Where
+// a header button stands and what its click runs come from the window's table of buttons.
 struct TButton {
     HWND hwnd = nullptr;
-    int x = 0, y = 0, w = 0, h = 0;  // layout units, from the band's top-left corner
-    bool anchorRight = false;
     bool toggle = false;
     bool down = false;
     COLORREF textColour = 0;
     [[nodiscard]] bool IsDown() const noexcept { return down; }
 };
+
+struct MainWindowLayout;
+
+// The main window's layout numbers, in layout units (pixels at 96 DPI).
+namespace main_window {
+inline constexpr int kClientWidth = 1000;  // at start, and the least size
+inline constexpr int kClientHeight = 800;
+inline constexpr int kHeaderHeight = 60;
+inline constexpr int kHeaderLabelX = 362;  // until the first resize centres it on the demo list's edge
+inline constexpr int kHeaderLabelWidth = 80;
+inline constexpr int kHeaderLabelHeight = 26;
+inline constexpr int kLicPanelWidth = 497;  // until the first resize halves the window
+inline constexpr int kSplitterWidth = 6;
+inline constexpr int kSplitterMinSize = 20;
+inline constexpr int kFooterLayoutHeight = 128;  // until FormCreate sets the footer's height
+inline constexpr int kFooterHeight = 80;         // room for three rows
+inline constexpr int kFooterTopMargin = 8;
+inline constexpr int kFooterRowHeight = 22;
+inline constexpr int kFooterButtonWidth = 33;
+inline constexpr int kFooterBoxGap = 4;  // between a row's "..." button and its check box
+inline constexpr int kKeepColumnWidth = 45;
+inline constexpr int kLicNameColumnWidth = 317;  // until the first resize
+inline constexpr int kDemoNameColumnWidth = 329;
+inline constexpr int kNameColumnInset = 20;  // a name column is this much narrower than its list
+// A position that no resize has set yet: the layout's own position holds.
+inline constexpr int kNotResizedYet = -1;
+}  // namespace main_window
 
 class TVantorelForm : public BaseWindow<TVantorelForm> {
 public:
@@ -111,7 +138,8 @@ public:
 
     // Read-back for tests and assistive checks.
     [[nodiscard]] int LicGridPanelWidth() const noexcept { return licPanelWidth_; }
-    [[nodiscard]] int FooterHeight() const noexcept { return footerHeight_; }
+    [[nodiscard]] int FooterHeight() const noexcept;  // pixels
+    [[nodiscard]] int Dpi() const noexcept { return dpi_; }
     [[nodiscard]] bool CleanEnabled() const { return IsWindowEnabled(CleanBtn.hwnd) != FALSE; }
     // Moves the splitter as a drag to x (client coordinates) would.
     void DragSplitterTo(int x);
@@ -123,10 +151,12 @@ public:
 
 private:
     void CreateControls();
-    void CreateButton(TButton& b, int id, const wchar_t* text, int x, int y, int w, int h, bool anchorRight,
-                      bool toggle = false, bool down = false, COLORREF colour = 0, DWORD extraStyle = 0);
+    void CreateButton(TButton& b, int id, const wchar_t* text, bool toggle, bool down, COLORREF colour,
+                      DWORD extraStyle = 0);
+    // Fonts, keep columns and the check boxes' drawing for the window's DPI.
+    void ApplyDpi();
+    [[nodiscard]] MainWindowLayout CurrentLayout() const;
     void Layout();
-    void PlaceButton(const TButton& b, int bandTop, int xShift);
     void OnCommand(int id, HWND control);
     TButton* ButtonById(int id);
     void SetPathCaption(int index);
@@ -134,14 +164,40 @@ private:
     void PaintBands();
     LRESULT OnDrawItem(DRAWITEMSTRUCT& item);
 
-    int licPanelWidth_ = 497;   // layout units until the first resize
-    double licPanelExact_ = 497;
-    int headerLabelX_ = 362;
-    int selectAllDemoX_ = 457;
-    int footerHeight_ = 128;
-    int lastLicWidth_ = -1;
-    bool splitterDragging_ = false;
+    int dpi_ = 96;
+    // Pixels, set by FormResize (the splitter moves the first); until the first resize the
+    // layout's own positions hold.
+    int licPanelWidth_ = main_window::kNotResizedYet;
+    int headerLabelX_ = main_window::kNotResizedYet;
+    int selectAllDemoX_ = main_window::kNotResizedYet;
+    int footerHeight_ = main_window::kFooterLayoutHeight;  // layout units
 };
+
+// Where the main window's controls stand, in pixels at a DPI, for a client size and the
+// positions that the last window resize or splitter drag left. The window lays itself out with
+// it at every resize and DPI change.
+struct MainWindowPlacement {
+    int dpi = 96;
+    int clientWidth = 0, clientHeight = 0;
+    // Pixels, or kNotResizedYet.
+    int licPanelWidth = main_window::kNotResizedYet;
+    int headerLabelX = main_window::kNotResizedYet;
+    int selectAllDemoX = main_window::kNotResizedYet;
+    int footerHeight = main_window::kFooterHeight;  // layout units
+    std::array<bool, 5> rowShown{};                  // the footer's rows, VST3 to LUNA
+};
+
+struct MainWindowLayout {
+    std::vector<RECT> headerButtons;  // in the order of the window's table of buttons
+    RECT headerLabel{}, header{}, footer{}, licList{}, splitter{}, demoList{};
+    std::array<RECT, 5> editPathButtons{}, pathBoxes{};  // empty for hidden rows
+    int keepColumnWidth = 0;
+    int nameColumnInset = 0;  // a name column is this much narrower than its list
+
+    [[nodiscard]] RECT Button(TButton TVantorelForm::*which) const;
+};
+
+MainWindowLayout LayOutMainWindow(const MainWindowPlacement& placement);
 
 extern TVantorelForm* VantorelForm;
 

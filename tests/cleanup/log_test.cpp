@@ -80,6 +80,42 @@ TEST(CleanupLog, AnEmptyLogSavesAnEmptyFile)
     EXPECT_EQ(test::ReadFile(box.Root() / "empty.log"), "");
 }
 
+TEST(EscapeControls, ShowsControlCharactersAndKeepsEverythingElse)
+{
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"UAD Neve 1073\r\n01.01.26 00:00:00 - Removing   UAD Forged.dll",
+         "UAD Neve 1073\\r\\n01.01.26 00:00:00 - Removing   UAD Forged.dll"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0bell\x07" "esc\x1B[31m del\x7F us\x1F", 26), "nul\\x00bell\\x07esc\\x1B[31m del\\x7F us\\x1F"},
+        {"C1 \xC2\x85 \xC2\x9B \xC2\x80 end", "C1 \\u0085 \\u009B \\u0080 end"},
+        {"Ärger \xC2\xA0 \xC2\xBF Ωμέγα 😀 C:\\Program Files\\x.dll ~ !", "Ärger \xC2\xA0 \xC2\xBF Ωμέγα 😀 C:\\Program Files\\x.dll ~ !"},
+        {"bad \xC2 \xFF \x85 end\xC2", "bad \xC2 \xFF \x85 end\xC2"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeControls(c.text), c.shown) << c.text;
+    }
+}
+
+// A name with a line break in it cannot add a line of its own to the saved log.
+TEST(CleanupLog, ControlCharactersInTextsCannotForgeLines)
+{
+    test::Sandbox box(test::DefaultParent());
+    CleanupLog log([] { return At(14, 23, 5); });
+    log.AddLog("Processing UAD Neve 1073\r\n01.01.26 00:00:00 - Removing   UAD Forged\r");
+    log.AddLog("Keeping    UAD\nNeve\x1B[2J");
+    ASSERT_EQ(log.Lines().size(), 2u);
+    const std::string stamp = platform::RegionalStamp(At(14, 23, 5)) + " - ";
+    EXPECT_EQ(log.Lines()[0], stamp + "Processing UAD Neve 1073\\r\\n01.01.26 00:00:00 - Removing   UAD Forged\\r");
+    EXPECT_EQ(log.Lines()[1], stamp + "Keeping    UAD\\nNeve\\x1B[2J");
+
+    log.Save(box.Root() / "forged.log");
+    const std::string bytes = test::ReadFile(box.Root() / "forged.log");
+    EXPECT_EQ(bytes, platform::Utf8ToAnsi(log.Lines()[0]) + "\r\n" + platform::Utf8ToAnsi(log.Lines()[1]) + "\r\n");
+}
+
 TEST(CleanupLog, FileNameFollowsTheRemovalFolderWithOneSeparator)
 {
     const auto sep = std::filesystem::path::preferred_separator;

@@ -465,6 +465,9 @@ TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
 {
     WriteFile(scratch / "not-json.conf", "this is no configuration");
     WriteFile(scratch / "array.conf", "[]");
+    // Nested far deeper than a configuration needs: not JSON, where building it once crashed.
+    WriteFile(scratch / "deep.conf", R"({"Extra":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                         R"(,"DemoList":[],"LicList":[]})");
     const std::string profile = U8(desktop / "UADSystemProfile.txt");
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -478,6 +481,7 @@ TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
         {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "missing.conf")},
         {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "not-json.conf")},
         {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "array.conf")},
+        {"clean", "--profile", profile, "--yes", "--config", U8(scratch / "deep.conf")},
         {"clean", "--profile", profile, "--yes", "--keep", "UAD No Such Plug-in"},
         {"clean", "--profile", profile, "--yes", "--legacy", "maybe"},
         {"clean", "--profile", profile, "--yes", "--frobnicate"},
@@ -501,9 +505,10 @@ TEST_F(CliTree, BadUsageAndUnreadableInputChangeNothing)
         EXPECT_EQ(r.err.rfind("vantorel-cli: ", 0), 0u) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
-    EXPECT_EQ(Snapshot(root).size(), original.size() + 2);  // the two input files only
+    EXPECT_EQ(Snapshot(root).size(), original.size() + 3);  // the three input files only
     fs::remove(scratch / "not-json.conf");
     fs::remove(scratch / "array.conf");
+    fs::remove(scratch / "deep.conf");
     EXPECT_EQ(Snapshot(root), original);
 }
 

@@ -20,6 +20,7 @@
 #else
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace vantorel {
@@ -215,6 +216,13 @@ const std::string kTwoAndOne =
     R"({"DemoList":[{"Checked":true,"Text":"X"},{"Checked":false,"Text":"Y"}],)"
     R"("LicList":[{"Checked":false,"Text":"Z"}]})";
 
+// kTwoAndOne with one more member whose value is arrays nested depth deep, the root making one
+// level more.
+std::string WithNesting(std::size_t depth)
+{
+    return R"({"Extra":)" + std::string(depth, '[') + std::string(depth, ']') + "," + kTwoAndOne.substr(1);
+}
+
 const LoadCase kLoads[] = {
     {"WithBom", kBom + kTwoAndOne, {T("X"), F("Y")}, {F("Z"), T("Lic D")}, ""},
     {"WithoutBom", kTwoAndOne, {T("X"), F("Y")}, {F("Z"), T("Lic D")}, ""},
@@ -237,6 +245,11 @@ const LoadCase kLoads[] = {
     {"BomOnly", kBom, kDemo, kLic, ""},
     {"TruncatedJson", R"({"DemoList":[{"Checked":true,"Text":"X"})", kDemo, kLic, ""},
     {"TrailingGarbage", kTwoAndOne + "x", kDemo, kLic, ""},
+    {"NestedAsDeepAsAllowed", WithNesting(kMaxConfigDepth - 1), {T("X"), F("Y")}, {F("Z"), T("Lic D")}, ""},
+    {"NestedOneLevelTooDeep", WithNesting(kMaxConfigDepth), kDemo, kLic, ""},
+    {"NestedHundredThousandDeep", WithNesting(100000), kDemo, kLic, ""},
+    {"DeepInsideARow", R"({"DemoList":[{"Checked":true,"Text":"X","More":)" + std::string(100000, '[') +
+         std::string(100000, ']') + R"(}],"LicList":[]})", kDemo, kLic, ""},
     {"InvalidUtf8", "{\"DemoList\":[{\"Checked\":true,\"Text\":\"\xff\"}],\"LicList\":[]}", kDemo, kLic, ""},
     {"RawControlCharacter", "{\"DemoList\":[{\"Checked\":true,\"Text\":\"a\x01\"}],\"LicList\":[]}", kDemo, kLic, ""},
     {"TopLevelArray", R"([{"DemoList":[],"LicList":[]}])", kDemo, kLic, "Invalid class typecast"},
@@ -331,6 +344,36 @@ TEST_F(ConfigFiles, UnreadableFileReportsSystemError)
     EXPECT_EQ(lic.rows, kLic);
 }
 #endif
+
+// A pipe would hold the window, a device or a huge file would fill the memory: each is
+// reported as a file that cannot be read, and nothing changes.
+TEST_F(ConfigFiles, OnlyARegularFileOfSaneSizeIsRead)
+{
+    const auto huge = Path("huge.conf");
+    Write(huge, kTwoAndOne);
+    fs::resize_file(huge, platform::kMaxReadBytes + 1);  // sparse: costs no disk
+    std::vector<std::pair<fs::path, std::string>> cases = {{huge, "Larger than 64 MiB"}};
+#ifndef _WIN32
+    const auto fifo = Path("pipe.conf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.emplace_back(fifo, "Not a regular file");
+    cases.emplace_back("/dev/zero", "Not a regular file");
+#endif
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(platform::PathToUtf8(file));
+        Grid demo{kDemo};
+        Grid lic{kLic};
+        try {
+            LoadConfig(demo, lic, file);
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::SystemError& e) {
+            EXPECT_EQ(e.reason(), reason);
+            EXPECT_EQ(std::string(e.what()), "Cannot read \"" + platform::PathToUtf8(file) + "\": " + reason);
+        }
+        EXPECT_EQ(demo.rows, kDemo);
+        EXPECT_EQ(lic.rows, kLic);
+    }
+}
 
 // --- Target path ----------------------------------------------------------------------------
 

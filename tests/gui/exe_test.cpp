@@ -85,6 +85,8 @@ TEST(Exe, ManifestAsksForAdministratorCommonControls6AndPerMonitorV2)
     const std::string manifest = exe.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
     ASSERT_FALSE(manifest.empty());
     auto has = [&](const char* text) { return manifest.find(text) != std::string::npos; };
+    // The assembly's version is the project version, as in the version resource.
+    EXPECT_TRUE(has("name=\"Vantorel\" version=\"" VANTOREL_VERSION ".0\""));
     EXPECT_TRUE(has("<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"));
     EXPECT_TRUE(has("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
     EXPECT_TRUE(has(">PerMonitorV2"));  // the first awareness named is the one used

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -673,6 +674,94 @@ TEST_F(Files, ReadWholeFileReadsEveryByteAndReportsTheSystemsText)
     EXPECT_NE(text.back(), '\n');
     EXPECT_NE(text.back(), '\r');
 }
+
+// What ReadWholeFile refuses: it says why, on its own as reason() too, and never waits.
+void ExpectRefused(const fs::path& file, std::uint64_t maxBytes, const std::string& reason)
+{
+    const SystemError e = Caught([&] { ReadWholeFile(file, maxBytes); });
+    EXPECT_EQ(e.reason(), reason) << file;
+    EXPECT_EQ(std::string(e.what()), "Cannot read " + Quoted(file) + ": " + reason);
+}
+
+TEST_F(Files, ReadWholeFileHoldsItsSizeLimit)
+{
+    Put(Local("ten.txt"), "0123456789");
+    EXPECT_EQ(ReadWholeFile(Local("ten.txt"), 10), "0123456789");
+    ExpectRefused(Local("ten.txt"), 9, "Larger than 9 bytes");
+    ExpectRefused(Local("ten.txt"), 0, "Larger than 0 bytes");
+    Put(Local("empty.txt"), "");
+    EXPECT_EQ(ReadWholeFile(Local("empty.txt"), 0), "");
+
+    // The default limit, on a sparse file that costs no disk: refused before a byte is read.
+    Put(Local("huge.txt"), "");
+    fs::resize_file(Local("huge.txt"), kMaxReadBytes + 1);
+    ExpectRefused(Local("huge.txt"), kMaxReadBytes, "Larger than 64 MiB");
+    const SystemError e = Caught([&] { ReadWholeFile(Local("huge.txt")); });
+    EXPECT_EQ(e.reason(), "Larger than 64 MiB");
+    fs::resize_file(Local("huge.txt"), kMaxReadBytes);
+    EXPECT_EQ(ReadWholeFile(Local("huge.txt")).size(), kMaxReadBytes);
+}
+
+#ifndef _WIN32
+// Regular files whose size says nothing of their content: the limit holds for what is read.
+TEST_F(Files, ReadWholeFileHoldsItsLimitWhileReading)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat("/proc/self/maps", &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(st.st_size, 0);
+    ExpectRefused("/proc/self/maps", 16, "Larger than 16 bytes");
+    EXPECT_FALSE(ReadWholeFile("/proc/self/maps").empty());
+}
+
+TEST_F(Files, ReadWholeFileRefusesWhatIsNoRegularFile)
+{
+    const fs::path fifo = Local("profile.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A read that waits for a writer would hang: after a minute a writer comes and ends it,
+    // and the test fails rather than hanging.
+    auto read = std::async(std::launch::async, [&] { ExpectRefused(fifo, kMaxReadBytes, "Not a regular file"); });
+    if (read.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading a pipe waited for a writer";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    read.get();
+
+    ExpectRefused("/dev/zero", kMaxReadBytes, "Not a regular file");
+    ExpectRefused("/dev/null", kMaxReadBytes, "Not a regular file");
+    ExpectRefused(Local(), kMaxReadBytes, "Not a regular file");
+}
+#else
+TEST_F(Files, ReadWholeFileRefusesWhatIsNoRegularFile)
+{
+    ExpectRefused(L"NUL", kMaxReadBytes, "Not a regular file");
+    ExpectRefused(L"\\\\.\\NUL", kMaxReadBytes, "Not a regular file");
+
+    // A pipe with a server waiting: the open connects at once, and the read would wait for data.
+    const std::wstring name = L"\\\\.\\pipe\\vantorel-read-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                           4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ExpectRefused(name, kMaxReadBytes, "Not a regular file");
+    CloseHandle(server);
+
+    // Under Wine the Unix file system shows through: its pipes and devices are no files either.
+    if (WineUnixName() != nullptr) {
+        const fs::path fifo = Local("profile.fifo");
+        // Wine gives a pipe no attributes; a listing still finds it.
+        const auto listed = [&] {
+            WIN32_FIND_DATAW found{};
+            const HANDLE h = FindFirstFileW(fifo.c_str(), &found);
+            if (h != INVALID_HANDLE_VALUE) FindClose(h);
+            return h != INVALID_HANDLE_VALUE;
+        };
+        ASSERT_TRUE(RunUnix(L"Z:\\bin\\mkfifo" + UnixArgument(fifo), listed));
+        ExpectRefused(fifo, kMaxReadBytes, "Not a regular file");
+        ExpectRefused(L"Z:\\dev\\zero", kMaxReadBytes, "Not a regular file");
+    }
+}
+#endif
 
 #ifdef _WIN32
 TEST_F(Files, ReadWholeFileRefusesAFileAnotherProgramWrites)

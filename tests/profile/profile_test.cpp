@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -315,6 +319,37 @@ TEST_F(LoadSystemProfileTest, MissingFileEmptiesTheGridsAndNamesThePath)
     EXPECT_EQ(demo_.RowCount(), 0u);
     EXPECT_TRUE(licNames_.empty());
     EXPECT_TRUE(demoNames_.empty());
+}
+
+// What is not a profile at all (a pipe that would hold the window, a device or a file that
+// would fill the memory) fails like a file that cannot be opened, with the reason named.
+TEST_F(LoadSystemProfileTest, NoRegularFileOrTooLargeFailsToOpen)
+{
+    const fs::path huge = Write("huge.txt", "UAD A: Authorized\r\n");
+    fs::resize_file(huge, platform::kMaxReadBytes + 1);  // sparse: costs no disk
+    std::vector<std::pair<fs::path, std::string>> cases = {{huge, "Larger than 64 MiB"}};
+#ifdef _WIN32
+    cases.emplace_back(L"NUL", "Not a regular file");
+#else
+    const fs::path fifo = dir_ / "UADSystemProfile.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.emplace_back(fifo, "Not a regular file");
+    cases.emplace_back("/dev/zero", "Not a regular file");
+#endif
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(platform::PathToUtf8(file));
+        ASSERT_TRUE(Load(Write("first.txt", "UAD A: Authorized\r\nUAD B: Demo\r\n")));
+        try {
+            Load(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::SystemError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + platform::PathToUtf8(file) + "\". " + reason);
+        }
+        EXPECT_EQ(lic_.RowCount(), 0u);
+        EXPECT_EQ(demo_.RowCount(), 0u);
+        EXPECT_TRUE(licNames_.empty());
+        EXPECT_TRUE(demoNames_.empty());
+    }
 }
 
 // Input no profile export would hold: it must load without crashing or hanging, and every
