@@ -1,6 +1,4 @@
-#include <system_error>
-
-#include "platform/platform.h"
+#include "platform/primitives.h"
 
 namespace vantorel::platform {
 
@@ -26,14 +24,20 @@ void CopyHeartbeat() noexcept
 
 void CreateDirectories(const fs::path& folder)
 {
-    std::error_code ec;
-    if (fs::is_directory(folder, ec))
-        return;
+    const auto isFolder = [&] {
+        detail::Entry entry;
+        return detail::Inspect(folder, entry) == 0 &&
+               (entry.kind == detail::Kind::Directory || (entry.kind == detail::Kind::Link && entry.linkToDirectory));
+    };
+    if (isFolder()) return;
     // Parent by parent, so that the message names the folder that could not be made.
     if (folder.has_relative_path() && folder.has_parent_path() && folder.parent_path() != folder)
         CreateDirectories(folder.parent_path());
-    if (!fs::create_directory(folder, ec) && ec)
-        throw SystemError("Cannot create \"" + PathToUtf8(folder) + "\": " + ec.message(), ec.value());
+    const int error = detail::CreateFolder(folder, false);
+    // Made by someone else meanwhile is as good.
+    if (error != 0 && !(error == detail::kErrorExists && isFolder())) {
+        detail::Fail("Cannot create " + detail::Quote(folder), error);
+    }
 }
 
 }  // namespace vantorel::platform

@@ -1,5 +1,6 @@
 // The only door to the operating system. Everything else in the core is plain data in, plain
-// data out, and builds on Windows (win32.cpp) and on Linux (posix.cpp) alike.
+// data out, and builds on Windows (win32.cpp) and on Linux (posix*.cpp) alike. The rules of
+// moving and listing are written once (moves.cpp) over a few primitives of each system.
 //
 // Texts are UTF-8 std::string; paths are std::filesystem::path (wide on Windows, so a name
 // that is not valid UTF-16 still works for file operations). Failures throw SystemError,
@@ -155,19 +156,34 @@ void SetCopyHeartbeat(std::function<void()> heartbeat);
 // Calls the heartbeat, if any; for the copy loops of this layer.
 void CopyHeartbeat() noexcept;
 
+// A move across volumes goes through these steps, each one a single rename or a deletion:
+//   1. the copy grows as PartialCopyPath(to) (its folders only for us until it is complete);
+//   2. it is checked against the source (every entry, every file's size), its folders get their
+//      attributes, and it is renamed to `to`;
+//   3. `from` is renamed to DeletingPath(from);
+//   4. DeletingPath(from) is deleted, deepest entries first.
+// So a move that was killed leaves one of these, and nothing else under either path's name:
+//   a. `from` whole, and perhaps PartialCopyPath(to), complete or not        (killed in 1 or 2);
+//   b. `from` whole and `to` whole                                            (between 2 and 3);
+//   c. `to` whole, and DeletingPath(from) whole or partly deleted             (in 4).
+// `to` and `from` always hold the whole item or nothing. A PartialCopyPath never holds more
+// than the source; a DeletingPath exists only once `to` is complete. A failure that is reported
+// (SystemError) has undone what it could: the item is whole in exactly one place, unless the
+// message says what stayed ("Copied ..., but cannot remove ...", "... stays as well", "cannot
+// remove the partial copy ..."). A remnant with either name that is already there is never
+// replaced or removed by a move: the move fails, naming it.
+
 // Moves one file. Never replaces an existing destination (moving a file onto itself is refused
-// the same way). Across volumes it copies, and only after a complete copy deletes the source;
-// a partial copy is removed, and so is a complete copy whose source cannot be deleted, so the
-// file is never in both places. Throws SystemError.
+// the same way). Across volumes it follows the steps above; a symbolic link is refused there,
+// since its target's bytes are not the link. Throws SystemError.
 void MoveFileNoReplace(const fs::path& from, const fs::path& to);
 // Moves a directory tree. Never replaces; fails when source and destination are the same path
-// or the destination lies inside the source. Within a volume a rename; across volumes the whole
-// tree is copied, and only when the copy is complete is the source deleted; on any failure the
-// partial copy is removed and the source is left whole. Across volumes a tree that is, or
-// contains, a link or a special file is refused before anything is copied. If the source cannot
-// be deleted after a complete copy, the copy is removed again while the source is still whole;
-// once part of the source is gone, the complete copy stays and the error says "Copied ... but
-// cannot remove ...": nothing is ever lost. Throws SystemError.
+// or the destination lies inside the source. Within a volume a rename (of a link to a folder,
+// the link itself); across volumes the steps above. A tree that is, or contains, a link or a
+// special file is refused across volumes before anything is copied. If the source cannot be set
+// aside, or nothing of it can be deleted, it is renamed back if need be and the copy is taken
+// away again; once part of the source is gone, the complete copy stays and the error says
+// "Copied ... but cannot remove ...": nothing is ever lost. Throws SystemError.
 void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
 
 }  // namespace vantorel::platform

@@ -1,5 +1,10 @@
-// The platform layer on Linux: the native build, its tests and the command-line front end.
+// The platform layer on Linux (the native build, its tests and the command-line front end):
+// the user's locale and its emulation of the Windows text functions, the clock, and reading and
+// writing whole files. Shell and user folders are in posix_shell.cpp, the file system's
+// primitives in posix_files.cpp.
 #include "platform/platform.h"
+#include "platform/posix.h"
+#include "platform/primitives.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -7,25 +12,24 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <memory>
-#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wctype.h>
 
 namespace vantorel::platform {
+
+using detail::Fail;
+using detail::Fd;
+using detail::Quote;
+using detail::WriteAll;
 
 namespace {
 
@@ -105,293 +109,6 @@ std::string Iconv(const char* to, const char* from, std::string_view input, std:
     return out;
 }
 
-std::string Quote(const fs::path& p)
-{
-    return "\"" + PathToUtf8(p) + "\"";
-}
-
-[[noreturn]] void Fail(const std::string& context, int code)
-{
-    throw SystemError(context + ": " + SystemErrorText(code), code);
-}
-
-// A failure of our own rules rather than of a system call.
-[[noreturn]] void Refuse(const std::string& context, const std::string& reason)
-{
-    throw SystemError(context + ": " + reason, 0);
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    // Closes now and reports the error that close can carry for written data.
-    int close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_;
-};
-
-int WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
-// rename(2) that never replaces. Returns 0 or the errno value.
-int RenameNoReplace(const fs::path& from, const fs::path& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    // Only a file system without the flag sends us to the fallbacks below.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-#endif
-    struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        // link fails when the name is taken, so no window exists in which a file is replaced.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            if (::unlink(from.c_str()) == 0) return 0;
-            const int error = errno;
-            ::unlink(to.c_str());
-            return error;
-        }
-        if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return errno;
-    }
-    // Last resort for directories (and file systems without hard links): a check, then rename.
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// Copies one regular file to a new name, with its mode and times, flushed to disk. A partial
-// copy is removed; an existing destination is never touched.
-void CopyFileNoReplace(const fs::path& from, const fs::path& to, const std::string& context)
-{
-    // O_NONBLOCK: opening a fifo must not wait for a writer; it is refused below.
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.get() < 0) Fail(context, errno);
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) Fail(context, errno);
-    if (!S_ISREG(st.st_mode)) Refuse(context, Quote(from) + " is not a regular file");
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0) Fail(context, errno);
-
-    int error = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0) break;
-        if ((error = WriteAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) != 0) break;
-        CopyHeartbeat();
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777) != 0) error = errno;
-    if (error == 0 && ::futimens(out.get(), times) != 0) error = errno;
-    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-    if (const int closeError = out.close(); error == 0) error = closeError;
-    if (error != 0) {
-        ::unlink(to.c_str());
-        Fail(context, error);
-    }
-}
-
-// The absolute, normalised path with its parent folders' links resolved, for telling
-// whether one path lies inside another.
-fs::path Resolved(const fs::path& p)
-{
-    std::error_code ec;
-    fs::path abs = fs::absolute(p, ec).lexically_normal();
-    if (!abs.has_filename()) abs = abs.parent_path();
-    const fs::path parent = fs::weakly_canonical(abs.parent_path(), ec);
-    return ec ? abs : parent / abs.filename();
-}
-
-struct TreeEntry {
-    fs::path relative;
-    bool directory = false;
-    off_t size = 0;
-    mode_t mode = 0;
-};
-
-// The whole tree below root in pre-order. Links and special files cannot be carried across
-// volumes faithfully, so they refuse the move before anything has been copied.
-void ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEntry>& out,
-              const std::string& context)
-{
-    const fs::path folder = relative.empty() ? root : root / relative;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) Fail(context, errno);
-    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) Fail(context, errno);
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const fs::path rel = relative / name;
-        struct stat st {};
-        if (::lstat((root / rel).c_str(), &st) != 0) Fail(context, errno);
-        if (S_ISLNK(st.st_mode)) Refuse(context, Quote(root / rel) + " is a link");
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) Refuse(context, Quote(root / rel) + " is not a regular file");
-        out.push_back({rel, S_ISDIR(st.st_mode), st.st_size, st.st_mode});
-        if (S_ISDIR(st.st_mode)) ListTree(root, rel, out, context);
-    }
-}
-
-// Removes what a failed copy created, newest first. Best effort: the copy holds nothing that
-// is not still in the source.
-void RemoveCreated(const std::vector<fs::path>& created)
-{
-    for (auto it = created.rbegin(); it != created.rend(); ++it) {
-        if (::unlink(it->c_str()) != 0 && errno == EISDIR) ::rmdir(it->c_str());
-    }
-}
-
-void CopyTreeThenDeleteSource(const fs::path& from, const fs::path& to, mode_t rootMode, const std::string& context)
-{
-    std::vector<TreeEntry> entries;
-    ListTree(from, {}, entries, context);
-
-    // Folders are created writable for us and get their own mode once the copy is complete.
-    if (::mkdir(to.c_str(), 0700) != 0) Fail(context, errno);
-    std::vector<fs::path> created{to};
-    try {
-        for (const TreeEntry& e : entries) {
-            const fs::path source = from / e.relative, target = to / e.relative;
-            if (e.directory) {
-                if (::mkdir(target.c_str(), 0700) != 0) Fail(context + " (creating " + Quote(target) + ")", errno);
-            } else {
-                CopyFileNoReplace(source, target, context + " (copying " + Quote(source) + ")");
-            }
-            created.push_back(target);
-        }
-        // The source is about to go: every file must have arrived whole.
-        for (const TreeEntry& e : entries) {
-            struct stat st {};
-            if (e.directory) continue;
-            if (::lstat((to / e.relative).c_str(), &st) != 0 || st.st_size != e.size) {
-                Refuse(context, "the copy of " + Quote(from / e.relative) + " is incomplete");
-            }
-        }
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->directory && ::chmod((to / it->relative).c_str(), it->mode & 07777) != 0) Fail(context, errno);
-        }
-        if (::chmod(to.c_str(), rootMode & 07777) != 0) Fail(context, errno);
-    } catch (...) {
-        RemoveCreated(created);
-        throw;
-    }
-
-    // Delete exactly what was copied, deepest first. A file that appeared in the source meanwhile
-    // makes its folder's rmdir fail instead of being lost.
-    bool deletedAny = false;
-    const auto remove = [&](const fs::path& source, bool directory) {
-        if ((directory ? ::rmdir(source.c_str()) : ::unlink(source.c_str())) == 0) {
-            deletedAny = true;
-            return;
-        }
-        const int error = errno;
-        if (!deletedAny) {
-            // The source is still whole: undo the copy so that the item stays in one place.
-            RemoveCreated(created);
-            Fail(context, error);
-        }
-        // Part of the source is gone, but all of it is in the copy; keep both and say so.
-        Fail("Copied " + Quote(from) + " to " + Quote(to) + ", but cannot remove " + Quote(source), error);
-    };
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) remove(from / it->relative, it->directory);
-    remove(from, true);
-}
-
-void Walk(const fs::path& folder, std::string_view extension, EntryKind kind, std::vector<fs::path>& out)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) Fail("Cannot list " + Quote(folder), errno);
-    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) Fail("Cannot list " + Quote(folder), errno);
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        fs::path path = folder / name;
-        bool isDirectory = entry->d_type == DT_DIR;
-        bool isLink = entry->d_type == DT_LNK;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) continue;  // gone since readdir
-            isDirectory = S_ISDIR(st.st_mode);
-            isLink = S_ISLNK(st.st_mode);
-        }
-        if (isLink) {
-            // A link counts as what it points to, and is never entered.
-            struct stat st {};
-            isDirectory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        const bool listed = isDirectory == (kind == EntryKind::Directories) &&
-                            detail::EndsWithIgnoringAsciiCase(name, extension);
-        if (listed) out.push_back(path);
-        if (isDirectory && !isLink) Walk(path, extension, kind, out);
-    }
-}
-
-// The user folder named key in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/fallback.
-fs::path UserFolder(std::string_view key, const char* fallback)
-{
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return {};
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const fs::path config = configHome != nullptr && *configHome == '/' ? fs::path(configHome)
-                                                                        : fs::path(home) / ".config";
-    fs::path result = fs::path(home) / fallback;
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string_view rest = line;
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-        if (rest.substr(0, key.size()) != key || rest.substr(key.size(), 1) != "=") continue;
-        rest.remove_prefix(key.size() + 1);
-        if (rest.size() < 2 || rest.front() != '"' || rest.find('"', 1) == std::string_view::npos) continue;
-        rest = rest.substr(1, rest.find('"', 1) - 1);
-        if (rest.substr(0, 5) == "$HOME") {
-            result = std::string(home) + std::string(rest.substr(5));
-        } else if (rest.substr(0, 1) == "/") {
-            result = std::string(rest);
-        }
-    }
-    std::string text = result.native();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
 
 }  // namespace
 
@@ -602,50 +319,6 @@ std::string RegionalStamp(const LocalTime& t)
     return AnsiToUtf8(std::string_view(buffer, n));
 }
 
-// --- Process and shell --------------------------------------------------------------------
-
-bool IsElevated()
-{
-    return ::geteuid() == 0;
-}
-
-fs::path DesktopFolder()
-{
-    return UserFolder("XDG_DESKTOP_DIR", "Desktop");
-}
-
-fs::path DocumentsFolder()
-{
-    return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
-}
-
-void OpenUrl(std::string_view url)
-{
-    // Everything the child needs is prepared before fork: after it only exec-safe calls follow.
-    std::string program = "xdg-open", argument(url);
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    const pid_t child = ::fork();
-    if (child < 0) return;
-    if (child == 0) {
-        // The grandchild runs the opener; the child ends at once so that no zombie is left behind.
-        if (::fork() == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::setsid();
-            ::execvp(argv[0], argv);
-            ::_exit(127);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 // --- Files --------------------------------------------------------------------------------
 
 std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes)
@@ -706,70 +379,6 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
     // The rename itself reaches the disk with the folder.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
-}
-
-std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind)
-{
-    std::vector<fs::path> out;
-    Walk(root, extension, kind, out);
-    return out;
-}
-
-bool SameVolume(const fs::path& a, const fs::path& b)
-{
-    const auto device = [](const fs::path& p) {
-        std::error_code ec;
-        fs::path at = fs::absolute(p, ec);
-        if (ec) Fail("Cannot find the volume of " + Quote(p), ec.value());
-        for (;;) {
-            struct stat st {};
-            if (::stat(at.c_str(), &st) == 0) return st.st_dev;
-            if (errno != ENOENT && errno != ENOTDIR) Fail("Cannot find the volume of " + Quote(p), errno);
-            if (!at.has_relative_path()) Fail("Cannot find the volume of " + Quote(p), errno);
-            at = at.parent_path();
-        }
-    };
-    return device(a) == device(b);
-}
-
-void MoveFileNoReplace(const fs::path& from, const fs::path& to)
-{
-    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
-    const int error = RenameNoReplace(from, to);
-    if (error == 0) return;
-    if (error != EXDEV) Fail(context, error);
-    CopyFileNoReplace(from, to, context);
-    if (::unlink(from.c_str()) != 0) {
-        // Never leave the item in both places.
-        const int unlinkError = errno;
-        ::unlink(to.c_str());
-        Fail(context, unlinkError);
-    }
-}
-
-void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
-{
-    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
-    struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0) Fail(context, errno);
-    const bool link = S_ISLNK(st.st_mode);
-    struct stat target {};
-    if (!S_ISDIR(st.st_mode) && !(link && ::stat(from.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) {
-        Fail(context, ENOTDIR);
-    }
-    const fs::path source = Resolved(from), destination = Resolved(to);
-    if (source == destination) Refuse(context, "the destination is the folder itself");
-    const auto [end, _] = std::mismatch(source.begin(), source.end(), destination.begin(), destination.end());
-    if (end == source.end()) Refuse(context, "the destination lies inside the folder");
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) Fail(context, EEXIST);
-    if (errno != ENOENT) Fail(context, errno);
-
-    const int error = RenameNoReplace(from, to);
-    if (error == 0) return;
-    if (error != EXDEV) Fail(context, error);
-    if (link) Refuse(context, Quote(from) + " is a link");
-    CopyTreeThenDeleteSource(from, to, st.st_mode, context);
 }
 
 }  // namespace vantorel::platform

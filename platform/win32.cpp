@@ -6,7 +6,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "platform/fault.h"
 #include "platform/platform.h"
+#include "platform/primitives.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -16,23 +18,10 @@
 
 namespace vantorel::platform {
 
+using detail::Fail;
+using detail::Quote;
+
 namespace {
-
-std::string Quote(const fs::path& p)
-{
-    return "\"" + PathToUtf8(p) + "\"";
-}
-
-[[noreturn]] void Fail(const std::string& context, DWORD code)
-{
-    throw SystemError(context + ": " + SystemErrorText(static_cast<int>(code)), static_cast<int>(code));
-}
-
-// A failure of our own rules rather than of a system call.
-[[noreturn]] void Refuse(const std::string& context, const std::string& reason)
-{
-    throw SystemError(context + ": " + reason, 0);
-}
 
 int Length(size_t size)
 {
@@ -75,60 +64,29 @@ struct FindCloser {
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
 
-// FindFirstFileExW over a folder's entries; false when the folder is empty. Throws when it
-// cannot be listed.
-bool FindFirst(const fs::path& folder, WIN32_FIND_DATAW& data, FindHandle& find, const std::string& context)
+// FindFirstFileExW over a folder's entries: 0 with find set, 0 with find empty for a folder
+// without entries, or the error.
+DWORD FindFirst(const fs::path& folder, WIN32_FIND_DATAW& data, FindHandle& find)
 {
     HANDLE h = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                 FIND_FIRST_EX_LARGE_FETCH);
     if (h != INVALID_HANDLE_VALUE) {
         find.reset(h);
-        return true;
+        return 0;
     }
     const DWORD error = GetLastError();
     // An empty drive root has no "." and ".."; anything else that is not found is a missing folder.
     if (error == ERROR_FILE_NOT_FOUND) {
         const DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-        Fail(context, ERROR_PATH_NOT_FOUND);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+        return ERROR_PATH_NOT_FOUND;
     }
-    Fail(context, error);
+    return error;
 }
 
 bool IsDotName(const wchar_t* name)
 {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
-
-void Walk(const fs::path& folder, std::string_view extension, EntryKind kind, std::vector<fs::path>& out)
-{
-    const std::string context = "Cannot list " + Quote(folder);
-    WIN32_FIND_DATAW data{};
-    FindHandle find;
-    if (!FindFirst(folder, data, find, context)) return;
-    do {
-        if (IsDotName(data.cFileName)) continue;
-        const bool isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        // Junctions and symbolic links are listed like anything else but never entered.
-        const bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        fs::path path = folder / data.cFileName;
-        if (isDirectory == (kind == EntryKind::Directories) &&
-            detail::EndsWithIgnoringAsciiCase(Narrow(data.cFileName), extension)) {
-            out.push_back(path);
-        }
-        if (isDirectory && !isLink) Walk(path, extension, kind, out);
-    } while (FindNextFileW(find.get(), &data));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) Fail(context, error);
-}
-
-// Whether something (a file, a folder, a link) has this name.
-bool Exists(const fs::path& p, const std::string& context)
-{
-    if (GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    Fail(context, error);
 }
 
 // DeleteFileW or RemoveDirectoryW, clearing a read-only attribute that would refuse it.
@@ -156,120 +114,6 @@ fs::path Normal(const fs::path& p)
     fs::path abs = fs::absolute(p, ec).lexically_normal();
     if (!abs.has_filename() && abs.has_relative_path()) abs = abs.parent_path();
     return abs;
-}
-
-bool SameName(const fs::path& a, const fs::path& b)
-{
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-struct TreeEntry {
-    fs::path relative;
-    bool directory = false;
-    ULONGLONG size = 0;
-    DWORD attributes = 0;
-};
-
-// The whole tree below root in pre-order. Links cannot be carried across volumes faithfully
-// (and deleting through a junction would delete its target), so they refuse the move before
-// anything has been copied.
-void ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEntry>& out, const std::string& context)
-{
-    WIN32_FIND_DATAW data{};
-    FindHandle find;
-    if (!FindFirst(relative.empty() ? root : root / relative, data, find, context)) return;
-    do {
-        if (IsDotName(data.cFileName)) continue;
-        const fs::path rel = relative / data.cFileName;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) Refuse(context, Quote(root / rel) + " is a link");
-        const bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        out.push_back({rel, directory, (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-                       data.dwFileAttributes});
-        if (directory) ListTree(root, rel, out, context);
-    } while (FindNextFileW(find.get(), &data));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) Fail(context, error);
-}
-
-// CopyFileExW reports each chunk it has copied; the heartbeat runs there.
-DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
-                            LPVOID)
-{
-    CopyHeartbeat();
-    return PROGRESS_CONTINUE;
-}
-
-// Removes what a failed copy created, newest first. Best effort: the copy holds nothing that
-// is not still in the source.
-void RemoveCreated(const std::vector<std::pair<fs::path, bool>>& created)
-{
-    for (auto it = created.rbegin(); it != created.rend(); ++it) DeleteEntry(it->first, it->second);
-}
-
-void CopyTreeThenDeleteSource(const fs::path& from, const fs::path& to, DWORD rootAttributes,
-                              const std::string& context)
-{
-    std::vector<TreeEntry> entries;
-    ListTree(from, {}, entries, context);
-
-    if (!CreateDirectoryW(to.c_str(), nullptr)) Fail(context, GetLastError());
-    std::vector<std::pair<fs::path, bool>> created{{to, true}};
-    constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    try {
-        for (const TreeEntry& e : entries) {
-            const fs::path source = from / e.relative, target = to / e.relative;
-            if (e.directory) {
-                if (!CreateDirectoryW(target.c_str(), nullptr)) {
-                    Fail(context + " (creating " + Quote(target) + ")", GetLastError());
-                }
-            } else if (!CopyFileExW(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr,
-                                    COPY_FILE_FAIL_IF_EXISTS)) {
-                const DWORD error = GetLastError();
-                if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteEntry(target, false);
-                Fail(context + " (copying " + Quote(source) + ")", error);
-            }
-            created.emplace_back(target, e.directory);
-            CopyHeartbeat();  // also between files, where a system's copy does not report chunks
-        }
-        // The source is about to go: every file must have arrived whole.
-        for (const TreeEntry& e : entries) {
-            WIN32_FILE_ATTRIBUTE_DATA info{};
-            if (e.directory) continue;
-            if (!GetFileAttributesExW((to / e.relative).c_str(), GetFileExInfoStandard, &info) ||
-                ((ULONGLONG{info.nFileSizeHigh} << 32) | info.nFileSizeLow) != e.size) {
-                Refuse(context, "the copy of " + Quote(from / e.relative) + " is incomplete");
-            }
-        }
-        // Folders get their attributes last: a read-only folder would have refused its contents.
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->directory) SetFileAttributesW((to / it->relative).c_str(), it->attributes & kCopiedAttributes);
-        }
-        SetFileAttributesW(to.c_str(), rootAttributes & kCopiedAttributes);
-    } catch (...) {
-        RemoveCreated(created);
-        throw;
-    }
-
-    // Delete exactly what was copied, deepest first. A file that appeared in the source meanwhile
-    // makes its folder's removal fail instead of being lost.
-    bool deletedAny = false;
-    const auto remove = [&](const fs::path& source, bool directory) {
-        if (DeleteEntry(source, directory)) {
-            deletedAny = true;
-            return;
-        }
-        const DWORD error = GetLastError();
-        if (!deletedAny) {
-            // The source is still whole: undo the copy so that the item stays in one place.
-            RemoveCreated(created);
-            Fail(context, error);
-        }
-        // Part of the source is gone, but all of it is in the copy; keep both and say so.
-        Fail("Copied " + Quote(from) + " to " + Quote(to) + ", but cannot remove " + Quote(source), error);
-    };
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) remove(from / it->relative, it->directory);
-    remove(from, true);
 }
 
 fs::path ShellFolder(int csidl)
@@ -502,13 +346,6 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
     }
 }
 
-std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind)
-{
-    std::vector<fs::path> out;
-    Walk(root, extension, kind, out);
-    return out;
-}
-
 bool SameVolume(const fs::path& a, const fs::path& b)
 {
     struct Volume {
@@ -533,55 +370,140 @@ bool SameVolume(const fs::path& a, const fs::path& b)
     const Volume va = volumeOf(a), vb = volumeOf(b);
     // Both must agree: Wine answers 'same device' by the Linux file system behind a drive letter,
     // so a rename across drive letters can succeed or fail by accident.
-    if (!SameName(va.root, vb.root)) return false;
+    if (!detail::SameName(va.root, vb.root)) return false;
     return !(va.hasSerial && vb.hasSerial) || va.serial == vb.serial;
 }
 
-void MoveFileNoReplace(const fs::path& from, const fs::path& to)
+// --- File primitives (beneath moves.cpp and folders.cpp) ---------------------------------
+
+namespace detail {
+
+const int kErrorExists = ERROR_ALREADY_EXISTS;
+const int kErrorNotDirectory = ERROR_DIRECTORY;
+const int kErrorOtherVolume = ERROR_NOT_SAME_DEVICE;
+const std::uint32_t kPrivateFolderAttributes = FILE_ATTRIBUTE_DIRECTORY;
+
+bool IsNotFound(int error)
 {
-    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
-    if (!Exists(from, context)) Fail(context, ERROR_FILE_NOT_FOUND);
-    if (Exists(to, context)) Fail(context, ERROR_ALREADY_EXISTS);
-    if (SameVolume(from, to)) {
-        if (MoveFileExW(from.c_str(), to.c_str(), 0)) return;
-        const DWORD error = GetLastError();
-        if (error != ERROR_NOT_SAME_DEVICE) Fail(context, error);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool SameName(const fs::path& a, const fs::path& b)
+{
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+namespace {
+
+// One name for "taken", whichever call said it.
+int Taken(DWORD error)
+{
+    return error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : static_cast<int>(error);
+}
+
+void Describe(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, Entry& entry)
+{
+    // Junctions and symbolic links are links whatever they point to; they are never entered.
+    const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        entry.kind = Kind::Link;
+        entry.linkToDirectory = directory;
+    } else {
+        entry.kind = directory ? Kind::Directory : Kind::File;
     }
+    entry.size = (std::uint64_t{sizeHigh} << 32) | sizeLow;
+    entry.attributes = attributes;
+}
+
+}  // namespace
+
+int Inspect(const fs::path& path, Entry& out)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return static_cast<int>(GetLastError());
+    out = {};
+    Describe(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, out);
+    return 0;
+}
+
+// The listing carries kinds, sizes and attributes, so details cost nothing here.
+int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/)
+{
+    out.clear();
+    WIN32_FIND_DATAW data{};
+    FindHandle find;
+    if (const DWORD error = FindFirst(folder, data, find)) return static_cast<int>(error);
+    if (!find) return 0;
+    do {
+        if (IsDotName(data.cFileName)) continue;
+        Entry entry;
+        entry.name = data.cFileName;
+        Describe(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, entry);
+        out.push_back(std::move(entry));
+    } while (FindNextFileW(find.get(), &data));
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+}
+
+int CreateFolder(const fs::path& folder, bool /*ownerOnly*/)
+{
+    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
+    return CreateDirectoryW(folder.c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
+}
+
+// The system's copy calls back between chunks: the heartbeat lets a window answer meanwhile.
+DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
+                            LPVOID)
+{
+    CopyHeartbeat();
+    return PROGRESS_CONTINUE;
+}
+
+int CopyOneFile(const fs::path& from, const fs::path& to)
+{
+    if (const int error = fault::Before(fault::Operation::Copy)) return error;
     if (!CopyFileExW(from.c_str(), to.c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteEntry(to, false);
-        Fail(context, error);
+        return Taken(GetLastError());
     }
-    if (!DeleteEntry(from, false)) {
-        // Never leave the item in both places.
-        const DWORD error = GetLastError();
-        if (!DeleteEntry(to, false)) {
-            Fail(context + " (and the copy " + Quote(to) + " could not be removed)", error);
-        }
-        Fail(context, error);
-    }
+    // The system writes the whole file in one call; a failing write is reported at its end.
+    return fault::Before(fault::Operation::Write);
 }
 
-void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
+int Remove(const fs::path& path, Kind kind)
 {
-    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
-    const DWORD attributes = GetFileAttributesW(from.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) Fail(context, GetLastError());
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail(context, ERROR_DIRECTORY);
-    const fs::path source = Normal(from), destination = Normal(to);
-    if (SameName(source, destination)) Refuse(context, "the destination is the folder itself");
-    const auto [end, _] = std::mismatch(source.begin(), source.end(), destination.begin(), destination.end(),
-                                        [](const fs::path& x, const fs::path& y) { return SameName(x, y); });
-    if (end == source.end()) Refuse(context, "the destination lies inside the folder");
-    if (Exists(to, context)) Fail(context, ERROR_ALREADY_EXISTS);
-
-    if (SameVolume(from, to)) {
-        if (MoveFileExW(from.c_str(), to.c_str(), 0)) return;
-        const DWORD error = GetLastError();
-        if (error != ERROR_NOT_SAME_DEVICE) Fail(context, error);
-    }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) Refuse(context, Quote(from) + " is a link");
-    CopyTreeThenDeleteSource(from, to, attributes, context);
+    if (const int error = fault::Before(fault::Operation::Delete)) return error;
+    return DeleteEntry(path, kind == Kind::Directory) ? 0 : static_cast<int>(GetLastError());
 }
+
+int RenameNoReplace(const fs::path& from, const fs::path& to)
+{
+    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+    // MoveFileExW would take a name that differs only in case, the item's own among them.
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
+    if (const auto error = static_cast<int>(GetLastError()); !IsNotFound(error)) return error;
+    return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : Taken(GetLastError());
+}
+
+// Wine decides "same device" by the Linux file system behind a drive letter and may answer a
+// rename across drive letters with a misleading "access denied": the volumes are compared first.
+int RenameWithinVolume(const fs::path& from, const fs::path& to)
+{
+    try {
+        if (!SameVolume(from, to)) return ERROR_NOT_SAME_DEVICE;
+    } catch (const SystemError& e) {
+        return e.code();
+    }
+    return RenameNoReplace(from, to);
+}
+
+int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
+{
+    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
+    constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    return SetFileAttributesW(folder.c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+}
+
+}  // namespace detail
 
 }  // namespace vantorel::platform

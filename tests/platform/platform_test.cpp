@@ -1,5 +1,6 @@
 // The platform layer, checked against the real system: Windows behaviour under Wine, POSIX
 // behaviour natively. The same tests run in both builds unless a case exists on one side only.
+#include "platform/fault.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,23 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <linux/fs.h>
 #include <locale.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -847,6 +852,40 @@ TEST_F(Files, WriteWholeFileAtomicallyKeepsTheOldFileOnFailure)
     EXPECT_EQ(Snapshot(Local()).size(), 3u);
 }
 
+TEST_F(Files, CreateDirectoriesNamesTheFolderThatCouldNotBeMade)
+{
+    CreateDirectories(Local("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(Local("a/b/c")));
+    EXPECT_NO_THROW(CreateDirectories(Local("a/b")));
+
+#ifdef _WIN32
+    const int denied = ERROR_ACCESS_DENIED;
+#else
+    const int denied = EACCES;
+#endif
+    Put(Local("plain"), "x");
+    struct Case {
+        fs::path folder;
+        fs::path named;  // the folder the message names
+        long failAt;     // the folder creation that fails, or 0 for the system's own refusal
+        int code;
+    };
+    const Case cases[] = {
+        {Local("plain/sub"), Local("plain"), 0, kExists},  // a file holds the name
+        {Local("x/y/z"), Local("x/y"), 2, denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PathToUtf8(c.folder));
+        fault::Armed armed(c.failAt, c.code, fault::Armed::Mode::FailOnce);
+        const SystemError e = Caught([&] { CreateDirectories(c.folder); });
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(std::string(e.what()), "Cannot create " + Quoted(c.named) + ": " + SystemErrorText(c.code));
+        EXPECT_FALSE(fs::exists(c.folder));
+    }
+    EXPECT_EQ(Get(Local("plain")), "x");
+    EXPECT_TRUE(fs::is_directory(Local("x")));
+}
+
 // --- Listing ------------------------------------------------------------------------------
 
 class Listing : public Files {
@@ -1247,44 +1286,57 @@ TEST_F(Moves, FolderAcrossVolumesFailingDeleteLosesNothing)
     const fs::path away = Away(true);
     SKIP_WITHOUT_OTHER_VOLUME(away);
 
-    // Nothing of the source could be deleted: the copy is removed again, the bundle stays whole.
-    const fs::path single = Local("UAD Single.vst3");
+    // Nothing of the source could be deleted, or the source could not even be set aside: the
+    // copy is removed again and the bundle stays whole under its own name.
+    const fs::path single = Local("UAD Single.vst3"), bundle = Local("UAD A.vst3"), to = away / "UAD A.vst3";
     Put(single / "only.bin", "1");
-    {
-#ifdef _WIN32
-        HeldOpen held(single / "only.bin", FILE_SHARE_READ);
-        const int code = ERROR_SHARING_VIOLATION;
-#else
-        Immutable pinned(single / "only.bin");
-        SKIP_UNLESS_IMMUTABLE(pinned);
-        const int code = EPERM;
-#endif
-        const SystemError e = Caught([&] { MoveDirectoryNoReplace(single, away / "UAD Single.vst3"); });
-        EXPECT_EQ(e.code(), code);
-        EXPECT_EQ(std::string(e.what()), MoveMessage(single, away / "UAD Single.vst3", code));
-    }
-    EXPECT_FALSE(fs::exists(away / "UAD Single.vst3"));
-    EXPECT_EQ(Get(single / "only.bin"), "1");
-
-    // Part of the source is gone already: the complete copy stays, and the error says so.
-    const fs::path bundle = Local("UAD A.vst3"), to = away / "UAD A.vst3";
     const Tree tree = MakeBundle(bundle);
-    {
+    for (const auto& [folder, pinned] : {std::pair{single, single / "only.bin"}, std::pair{bundle, bundle}}) {
+        SCOPED_TRACE(PathToUtf8(pinned));
+        const Tree before = Snapshot(folder);
+        const fs::path target = away / folder.filename();
 #ifdef _WIN32
-        HeldOpen held(bundle, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        HeldOpen held(pinned, FILE_SHARE_READ | FILE_SHARE_WRITE);
         const int code = ERROR_SHARING_VIOLATION;
 #else
-        Immutable pinned(bundle);  // its entries cannot be removed, but everything deeper can
-        SKIP_UNLESS_IMMUTABLE(pinned);
+        Immutable guard(pinned);
+        SKIP_UNLESS_IMMUTABLE(guard);
         const int code = EPERM;
 #endif
+        const SystemError e = Caught([&] { MoveDirectoryNoReplace(folder, target); });
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(std::string(e.what()), MoveMessage(folder, target, code));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(PartialCopyPath(target)));
+        EXPECT_FALSE(fs::exists(DeletingPath(folder)));
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+
+    // Part of the source is gone already: the complete copy stays, and the error says so. The
+    // source's last two steps are the deletion of its last entry and of its own folder.
+    long operations = 0;
+    {
+        const fs::path twin = Local("UAD Twin.vst3");
+        MakeBundle(twin);
+        fault::Armed counting(0, 0, fault::Armed::Mode::FailOnce);
+        MoveDirectoryNoReplace(twin, away / "UAD Twin.vst3");
+        operations = fault::Count();
+    }
+#ifdef _WIN32
+    const int code = ERROR_ACCESS_DENIED;
+#else
+    const int code = EACCES;
+#endif
+    {
+        fault::Armed failing(operations - 1, code, fault::Armed::Mode::FailOnce);
         const SystemError e = Caught([&] { MoveDirectoryNoReplace(bundle, to); });
         EXPECT_EQ(e.code(), code);
         EXPECT_TRUE(StartsWith(e.what(), "Copied " + Quoted(bundle) + " to " + Quoted(to) + ", but cannot remove "))
             << e.what();
     }
     EXPECT_EQ(Snapshot(to), tree);
-    for (const auto& [relative, content] : Snapshot(bundle)) EXPECT_EQ(tree.at(relative), content) << relative;
+    EXPECT_FALSE(fs::exists(bundle));
+    for (const auto& [relative, content] : Snapshot(DeletingPath(bundle))) EXPECT_EQ(tree.at(relative), content) << relative;
 }
 
 TEST_F(Moves, ALinkedBundleMovesAsALinkOrNotAtAll)
@@ -1321,6 +1373,231 @@ TEST_F(Moves, ALinkedBundleMovesAsALinkOrNotAtAll)
     EXPECT_EQ(Snapshot(target), tree);
     EXPECT_FALSE(fs::exists(link));
 }
+
+TEST_F(Moves, ALinkedFileIsRefusedAcrossVolumes)
+{
+    const fs::path away = Away(true);
+    SKIP_WITHOUT_OTHER_VOLUME(away);
+    Put(Local("Elsewhere/UAD Real.dll"), "the target's bytes");
+    fs::create_directories(Local("Plugins"));
+    const fs::path link = Local("Plugins/UAD Linked.dll"), to = away / "UAD Linked.dll";
+    if (!MakeLink(Local("Elsewhere/UAD Real.dll"), link)) GTEST_SKIP() << kNoLinks;
+#ifdef _WIN32
+    if (!(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        GTEST_SKIP() << "this system shows a symbolic link to a file as the file itself (so does Wine 8)";
+    }
+#endif
+
+    // Its target's bytes are not the link: nothing arrives, and the link stays as it was.
+    const SystemError e = Caught([&] { MoveFileNoReplace(link, to); });
+    EXPECT_EQ(std::string(e.what()), "Cannot move " + Quoted(link) + " to " + Quoted(to) + ": " + Quoted(link) + " is a link");
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_FALSE(fs::exists(PartialCopyPath(to)));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(link), "the target's bytes");
+}
+
+TEST_F(Moves, AcrossVolumesARemnantInTheWayIsNeitherReplacedNorRemoved)
+{
+    const fs::path away = Away(true);
+    SKIP_WITHOUT_OTHER_VOLUME(away);
+    for (const bool directory : {false, true}) {
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(directory ? "folder" : "file") + (deleting ? ", deleting" : ", partial"));
+            const fs::path from = Local("UAD A.vst3"), to = away / "UAD A.vst3";
+            const fs::path remnant = deleting ? DeletingPath(from) : PartialCopyPath(to);
+            Tree item;
+            if (directory) {
+                item = MakeBundle(from);
+            } else {
+                item[""] = "the plug-in";
+                Put(from, item[""]);
+            }
+            Put(remnant / "left.bin", "from an interrupted run");
+            const SystemError e = Caught([&] {
+                if (directory) {
+                    MoveDirectoryNoReplace(from, to);
+                } else {
+                    MoveFileNoReplace(from, to);
+                }
+            });
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot move " + Quoted(from) + " to " + Quoted(to) + ": " + Quoted(remnant) + " already exists");
+            EXPECT_EQ(e.code(), kExists);
+            EXPECT_EQ(Get(remnant / "left.bin"), "from an interrupted run");
+            EXPECT_FALSE(fs::exists(to));
+            EXPECT_FALSE(fs::exists(deleting ? PartialCopyPath(to) : DeletingPath(from)));
+            EXPECT_EQ(directory ? Snapshot(from) : Tree({{"", Get(from)}}), item);
+            RemoveTree(from);
+            RemoveTree(remnant);
+        }
+    }
+}
+
+// --- Faults -------------------------------------------------------------------------------
+
+#ifdef _WIN32
+constexpr int kInjected[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_IO_DEVICE};
+#else
+constexpr int kInjected[] = {ENOSPC, EACCES, EIO};
+#endif
+
+std::set<fs::path> Names(const fs::path& folder)
+{
+    std::set<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// One move across volumes, run again and again while the 1st, 2nd, 3rd ... operation of the
+// platform layer fails (once, or from there on as on a disk that has gone away) or stops there as
+// a kill would, until a run meets no fault. After every run: each real name holds the whole item
+// or nothing, the item is whole somewhere, and anything else is a remnant under the two names
+// that recovery looks for. A failure reported to the caller leaves the item whole in exactly one
+// place unless its message says otherwise.
+class Faults : public Moves, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(Faults, AcrossVolumesNoFaultLeavesAPartialItemUnderARealName)
+{
+    const fs::path away = Away(true);
+    SKIP_WITHOUT_OTHER_VOLUME(away);
+    using Mode = fault::Armed::Mode;
+    int runs = 0;
+    const auto [directory, outward] = GetParam();
+    for (const Mode mode : {Mode::FailOnce, Mode::FailOnward, Mode::Crash}) {
+        for (long at = 1;; ++at) {
+            SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", operation " +
+                         std::to_string(at));
+            ASSERT_LT(at, 200) << "the move never completed";
+            const std::string run = "run" + std::to_string(++runs);
+            const fs::path here = Local(run), there = away / run;
+            const fs::path from = (outward ? here : there) / "UAD A.vst3", to = (outward ? there : here) / "UAD A.vst3";
+            fs::create_directories(from.parent_path());
+            fs::create_directories(to.parent_path());
+            Tree item;
+            if (directory) {
+                item = MakeBundle(from);
+            } else {
+                item[""] = std::string(100000, 'v');
+                Put(from, item[""]);
+            }
+            const auto whole = [&](const fs::path& p) {
+                std::error_code ec;
+                return directory ? fs::is_directory(p, ec) && Snapshot(p) == item
+                                 : fs::is_regular_file(p, ec) && Get(p) == item.at("");
+            };
+
+            const int code = kInjected[at % 3];
+            enum class Outcome { Moved, Failed, Crashed } outcome = Outcome::Moved;
+            std::string message;
+            long counted = 0;
+            {
+                fault::Armed armed(at, code, mode);
+                try {
+                    if (directory) {
+                        MoveDirectoryNoReplace(from, to);
+                    } else {
+                        MoveFileNoReplace(from, to);
+                    }
+                } catch (const SystemError& e) {
+                    outcome = Outcome::Failed;
+                    message = e.what();
+                    EXPECT_EQ(e.code(), code) << message;
+                } catch (const fault::Crash&) {
+                    outcome = Outcome::Crashed;
+                }
+                counted = fault::Count();
+            }
+
+            const std::set<fs::path> allowed = {from.filename(), to.filename(),
+                                                PartialCopyPath(to).filename(), DeletingPath(from).filename()};
+            for (const fs::path& folder : {here, there}) {
+                for (const fs::path& name : Names(folder)) EXPECT_TRUE(allowed.count(name)) << name;
+            }
+            const bool atFrom = fs::exists(from), atTo = fs::exists(to);
+            const bool partial = fs::exists(PartialCopyPath(to)), deleting = fs::exists(DeletingPath(from));
+            if (atFrom) {
+                EXPECT_TRUE(whole(from));
+            }
+            if (atTo) {
+                EXPECT_TRUE(whole(to));
+            }
+            EXPECT_TRUE(atFrom || atTo);
+            // The source is set aside only once the complete copy has its real name.
+            if (deleting) {
+                EXPECT_TRUE(atTo && !atFrom);
+            }
+            switch (outcome) {
+            case Outcome::Moved:
+                EXPECT_LT(counted, at);
+                EXPECT_TRUE(atTo && !atFrom && !partial && !deleting);
+                break;
+            case Outcome::Failed:
+                EXPECT_NE(message.find(SystemErrorText(code)), std::string::npos) << message;
+                if (atFrom && atTo) {
+                    EXPECT_NE(message.find("stays as well"), std::string::npos) << message;
+                }
+                if (partial) {
+                    EXPECT_NE(message.find("cannot remove the partial copy"), std::string::npos) << message;
+                }
+                if (deleting) {
+                    EXPECT_TRUE(StartsWith(message, "Copied ")) << message;
+                }
+                if (mode == Mode::FailOnce) {
+                    EXPECT_TRUE(atFrom != atTo && !partial) << message;
+                }
+                break;
+            case Outcome::Crashed:
+                // Killed between the copy taking its name and the source leaving its own,
+                // the item is whole in both places, and nothing else is left.
+                if (atFrom && atTo) {
+                    EXPECT_FALSE(partial || deleting);
+                }
+                break;
+            }
+            std::error_code ec;
+            fs::remove_all(here, ec);
+            fs::remove_all(there, ec);
+            if (outcome == Outcome::Moved) break;
+        }
+    }
+}
+
+std::string FaultCaseName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& c)
+{
+    return std::string(std::get<0>(c.param) ? "Folder" : "File") + (std::get<1>(c.param) ? "Outward" : "Back");
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndFoldersBothWays, Faults, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         FaultCaseName);
+
+#ifndef _WIN32
+// A volume that is full: the copy fails with the system's own "No space left on device", and the
+// source stays whole where it was, with nothing left behind on the full volume.
+TEST_F(Moves, AFullVolumeKeepsTheSourceWhole)
+{
+    const fs::path small = Local("small");
+    fs::create_directories(small);
+    if (::mount("vantorel-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+
+    const fs::path bundle = Local("UAD A.vst3"), file = Local("UAD B.dll");
+    const Tree tree = MakeBundle(bundle);
+    Put(file, std::string(200000, 'b'));
+    const SystemError folderError = Caught([&] { MoveDirectoryNoReplace(bundle, small / "UAD A.vst3"); });
+    EXPECT_EQ(folderError.code(), ENOSPC) << folderError.what();
+    EXPECT_EQ(Snapshot(bundle), tree);
+    const SystemError fileError = Caught([&] { MoveFileNoReplace(file, small / "UAD B.dll"); });
+    EXPECT_EQ(std::string(fileError.what()), MoveMessage(file, small / "UAD B.dll", ENOSPC));
+    EXPECT_EQ(Get(file), std::string(200000, 'b'));
+    EXPECT_TRUE(Names(small).empty());
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel::platform

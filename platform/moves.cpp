@@ -1,0 +1,312 @@
+// The rules that keep the user's files safe while they move, written once over the primitives
+// of each system (primitives.h). A partial item never carries a real name: a copy grows under
+// PartialCopyPath(to) and a source being deleted is first renamed to DeletingPath(from).
+#include "platform/primitives.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace vantorel::platform {
+
+using detail::Entry;
+using detail::Fail;
+using detail::Kind;
+using detail::Quote;
+using detail::Refuse;
+
+namespace {
+
+template <class Name>
+bool NameEndsWith(const Name& name, std::string_view extension)
+{
+    if constexpr (sizeof(typename Name::value_type) == 1) {
+        return detail::EndsWithIgnoringAsciiCase(name, extension);
+    } else {
+        return detail::EndsWithIgnoringAsciiCase(Narrow(name), extension);
+    }
+}
+
+void Walk(const fs::path& folder, std::string_view extension, EntryKind kind, std::vector<fs::path>& out)
+{
+    std::vector<Entry> entries;
+    if (const int error = detail::ListFolder(folder, entries, false)) Fail("Cannot list " + Quote(folder), error);
+    for (const Entry& e : entries) {
+        // A link counts as what it points to, and is never entered.
+        const bool isDirectory = e.kind == Kind::Directory || (e.kind == Kind::Link && e.linkToDirectory);
+        fs::path path = folder / e.name;
+        if (isDirectory == (kind == EntryKind::Directories) && NameEndsWith(e.name, extension)) out.push_back(path);
+        if (e.kind == Kind::Directory) Walk(path, extension, kind, out);
+    }
+}
+
+[[noreturn]] void Throw(const std::string& message, int code)
+{
+    throw SystemError(message, code);
+}
+
+std::string Text(int code)
+{
+    return code != 0 ? SystemErrorText(code) : std::string();
+}
+
+struct TreeEntry {
+    fs::path relative;
+    Kind kind = Kind::Other;
+    std::uint64_t size = 0;
+    std::uint32_t attributes = 0;
+
+    bool operator<(const TreeEntry& other) const { return relative < other.relative; }
+    bool operator==(const TreeEntry& other) const
+    {
+        return relative == other.relative && kind == other.kind && (kind != Kind::File || size == other.size);
+    }
+};
+
+// The whole tree below root in pre-order. Returns 0 or the error.
+int ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEntry>& out)
+{
+    std::vector<Entry> entries;
+    if (const int error = detail::ListFolder(relative.empty() ? root : root / relative, entries, true)) return error;
+    for (Entry& e : entries) {
+        fs::path rel = relative / e.name;
+        out.push_back({rel, e.kind, e.size, e.attributes});
+        if (e.kind == Kind::Directory) {
+            if (const int error = ListTree(root, rel, out)) return error;
+        }
+    }
+    return 0;
+}
+
+// What a copy across volumes has made so far, all under its partial name, so that it can be
+// taken away again. Whatever cannot be removed is reported, never passed over in silence.
+class PartialCopy {
+public:
+    PartialCopy(std::string context, fs::path root) : context_(std::move(context)), root_(std::move(root)) {}
+
+    [[nodiscard]] const fs::path& root() const { return root_; }
+    void Made(const fs::path& p, Kind kind) { made_.emplace_back(p, kind); }
+    void AttributesApplied() { attributesApplied_ = true; }
+
+    // Undoes the copy and throws "<context>: <what went wrong>", adding what could not be undone.
+    [[noreturn]] void Fail(int code, const std::string& reason = {}) { Fail(context_, code, reason); }
+    [[noreturn]] void Fail(const std::string& context, int code, const std::string& reason = {})
+    {
+        Throw(context + ": " + (reason.empty() ? Text(code) : reason) + Undo(), code);
+    }
+
+private:
+    // Empty, or "; cannot remove "<path>": <the system's text>" for the first entry that stayed.
+    std::string Undo()
+    {
+        std::string note;
+        const auto keep = [&](const fs::path& p, int error) {
+            if (note.empty()) note = "; cannot remove the partial copy " + Quote(p) + ": " + Text(error);
+        };
+        if (attributesApplied_) {
+            // A read-only folder would keep its contents.
+            for (const auto& [p, kind] : made_) {
+                if (kind != Kind::Directory) continue;
+                const int error = detail::ApplyFolderAttributes(p, detail::kPrivateFolderAttributes);
+                if (error != 0 && !detail::IsNotFound(error)) keep(p, error);
+            }
+        }
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            const int error = detail::Remove(it->first, it->second);
+            if (error != 0 && !detail::IsNotFound(error)) keep(it->first, error);
+        }
+        made_.clear();
+        return note;
+    }
+
+    std::string context_;
+    fs::path root_;
+    std::vector<std::pair<fs::path, Kind>> made_;
+    bool attributesApplied_ = false;
+};
+
+// A name that must be free for the move is taken, probably by what an interrupted move left.
+[[noreturn]] void FailTaken(const std::string& context, const fs::path& taken, int error)
+{
+    if (error == detail::kErrorExists) Throw(context + ": " + Quote(taken) + " already exists", error);
+    Fail(context, error);
+}
+
+void CopyTree(const fs::path& from, const std::vector<TreeEntry>& entries, const std::string& context,
+              PartialCopy& copy)
+{
+    for (const TreeEntry& e : entries) {
+        const fs::path source = from / e.relative, target = copy.root() / e.relative;
+        copy.Made(target, e.kind);
+        if (e.kind == Kind::Directory) {
+            if (const int error = detail::CreateFolder(target, true)) {
+                copy.Fail(context + " (creating " + Quote(target) + ")", error);
+            }
+        } else if (const int error = detail::CopyOneFile(source, target)) {
+            copy.Fail(context + " (copying " + Quote(source) + ")", error);
+        }
+        CopyHeartbeat();  // also between files, where a system's copy does not report chunks
+    }
+}
+
+// Checks that the copy holds every entry with every byte before anything of the source goes.
+void CheckCopy(const fs::path& from, const std::vector<TreeEntry>& entries, bool directory, PartialCopy& copy,
+               std::uint64_t fileSize)
+{
+    const std::string incomplete = "the copy of " + Quote(from) + " is incomplete";
+    if (!directory) {
+        Entry copied;
+        if (const int error = detail::Inspect(copy.root(), copied)) copy.Fail(error);
+        if (copied.kind != Kind::File || copied.size != fileSize) copy.Fail(0, incomplete);
+        return;
+    }
+    std::vector<TreeEntry> expected = entries, found;
+    if (const int error = ListTree(copy.root(), {}, found)) copy.Fail(error);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    if (expected != found) copy.Fail(0, incomplete);
+}
+
+// Folders get their attributes last, deepest first: a read-only folder would refuse its contents.
+void ApplyAttributes(const std::vector<TreeEntry>& entries, const Entry& root, PartialCopy& copy)
+{
+    copy.AttributesApplied();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind != Kind::Directory) continue;
+        if (const int error = detail::ApplyFolderAttributes(copy.root() / it->relative, it->attributes)) {
+            copy.Fail(error);
+        }
+    }
+    if (const int error = detail::ApplyFolderAttributes(copy.root(), root.attributes)) copy.Fail(error);
+}
+
+void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory, const std::string& context)
+{
+    Entry source;
+    if (const int error = detail::Inspect(from, source)) Fail(context, error);
+    // A link cannot be carried to another volume faithfully, and its target's bytes are not it.
+    if (source.kind == Kind::Link) Refuse(context, Quote(from) + " is a link");
+    if (directory && source.kind != Kind::Directory) Fail(context, detail::kErrorNotDirectory);
+    if (!directory && source.kind != Kind::File) Refuse(context, Quote(from) + " is not a regular file");
+    Entry existing;
+    if (const int error = detail::Inspect(to, existing); error == 0) {
+        Fail(context, detail::kErrorExists);
+    } else if (!detail::IsNotFound(error)) {
+        Fail(context, error);
+    }
+
+    // Everything that cannot travel refuses the move before anything is copied.
+    std::vector<TreeEntry> entries;
+    if (directory) {
+        if (const int error = ListTree(from, {}, entries)) Fail(context, error);
+        for (const TreeEntry& e : entries) {
+            if (e.kind == Kind::Link) Refuse(context, Quote(from / e.relative) + " is a link");
+            if (e.kind == Kind::Other) Refuse(context, Quote(from / e.relative) + " is not a regular file");
+        }
+    }
+
+    PartialCopy copy(context, PartialCopyPath(to));
+    if (directory) {
+        if (const int error = detail::CreateFolder(copy.root(), true)) FailTaken(context, copy.root(), error);
+        copy.Made(copy.root(), Kind::Directory);
+        CopyTree(from, entries, context, copy);
+    } else {
+        const int error = detail::CopyOneFile(from, copy.root());
+        if (error == detail::kErrorExists) FailTaken(context, copy.root(), error);
+        copy.Made(copy.root(), Kind::File);
+        if (error != 0) copy.Fail(error);
+    }
+    CheckCopy(from, entries, directory, copy, source.size);
+    if (directory) ApplyAttributes(entries, source, copy);
+
+    // Only a complete copy takes the real name.
+    if (const int error = detail::RenameNoReplace(copy.root(), to)) copy.Fail(error);
+
+    // The source leaves its name in one step before any of it is deleted.
+    const fs::path deleting = DeletingPath(from);
+    // While the source is whole under its own name, a failure takes the copy away again, first
+    // out of its real name.
+    const auto takeCopyBack = [&](int error, const std::string& reason) {
+        if (const int back = detail::RenameNoReplace(to, copy.root())) {
+            Throw(context + ": " + (reason.empty() ? Text(error) : reason) + "; the complete copy " + Quote(to) +
+                      " stays as well: " + Text(back),
+                  error);
+        }
+        copy.Fail(error, reason);
+    };
+    if (const int error = detail::RenameNoReplace(from, deleting)) {
+        takeCopyBack(error, error == detail::kErrorExists ? Quote(deleting) + " already exists" : std::string());
+    }
+
+    // Exactly what was copied goes, deepest first: a file that appeared in the source meanwhile
+    // makes its folder's removal fail instead of being lost.
+    bool deletedAny = false;
+    const auto remove = [&](const fs::path& p, Kind kind) {
+        const int error = detail::Remove(p, kind);
+        if (error == 0) {
+            deletedAny = true;
+            return;
+        }
+        if (!deletedAny && detail::RenameNoReplace(deleting, from) == 0) {
+            // The source is whole again under its own name: the copy goes.
+            takeCopyBack(error, {});
+        }
+        // Part of the source is gone, but all of it is in the copy; keep both and say so.
+        Fail("Copied " + Quote(from) + " to " + Quote(to) + ", but cannot remove " + Quote(p), error);
+    };
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) remove(deleting / it->relative, it->kind);
+    remove(deleting, directory ? Kind::Directory : Kind::File);
+}
+
+// The absolute, normalised path without a trailing separator.
+fs::path Normal(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec).lexically_normal();
+    if (!abs.has_filename() && abs.has_relative_path()) abs = abs.parent_path();
+    return abs;
+}
+
+}  // namespace
+
+std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind)
+{
+    std::vector<fs::path> out;
+    Walk(root, extension, kind, out);
+    return out;
+}
+
+void MoveFileNoReplace(const fs::path& from, const fs::path& to)
+{
+    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
+    const int error = detail::RenameWithinVolume(from, to);
+    if (error == 0) return;
+    if (error != detail::kErrorOtherVolume) Fail(context, error);
+    MoveAcrossVolumes(from, to, false, context);
+}
+
+void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
+{
+    const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);
+    Entry source;
+    if (const int error = detail::Inspect(from, source)) Fail(context, error);
+    if (source.kind != Kind::Directory && !(source.kind == Kind::Link && source.linkToDirectory)) {
+        Fail(context, detail::kErrorNotDirectory);
+    }
+    // By the names alone: the system itself refuses a folder moved into itself through a link.
+    const fs::path a = Normal(from), b = Normal(to);
+    if (detail::SameName(a, b)) Refuse(context, "the destination is the folder itself");
+    const auto [end, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), detail::SameName);
+    if (end == a.end()) Refuse(context, "the destination lies inside the folder");
+
+    const int error = detail::RenameWithinVolume(from, to);
+    if (error == 0) return;
+    if (error != detail::kErrorOtherVolume) Fail(context, error);
+    MoveAcrossVolumes(from, to, true, context);
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,208 @@
+// The platform layer on Linux: the file system's primitives beneath the portable rules of
+// moves.cpp and folders.cpp, and the volume a path lies on.
+#include "platform/fault.h"
+#include "platform/posix.h"
+#include "platform/primitives.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace vantorel::platform {
+
+namespace detail {
+
+const int kErrorExists = EEXIST;
+const int kErrorNotDirectory = ENOTDIR;
+const int kErrorOtherVolume = EXDEV;
+const std::uint32_t kPrivateFolderAttributes = S_IFDIR | 0700;
+
+bool IsNotFound(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+bool SameName(const fs::path& a, const fs::path& b)
+{
+    return a == b;
+}
+
+namespace {
+
+void Describe(const fs::path& path, const struct stat& st, Entry& entry)
+{
+    entry.kind = S_ISREG(st.st_mode)   ? Kind::File
+                 : S_ISDIR(st.st_mode) ? Kind::Directory
+                 : S_ISLNK(st.st_mode) ? Kind::Link
+                                       : Kind::Other;
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.attributes = st.st_mode;
+    if (entry.kind == Kind::Link) {
+        struct stat target {};
+        entry.linkToDirectory = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    }
+}
+
+}  // namespace
+
+int Inspect(const fs::path& path, Entry& out)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    out = {};
+    Describe(path, st, out);
+    return 0;
+}
+
+int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details)
+{
+    out.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return errno;
+    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
+    for (;;) {
+        errno = 0;
+        const dirent* found = ::readdir(dir);
+        if (found == nullptr) return errno;
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..") continue;
+        Entry entry;
+        entry.name = name;
+        // The listing itself says what each entry is; only a file system that does not, or a
+        // caller that needs sizes, costs a look at the entry.
+        switch (details ? static_cast<unsigned char>(DT_UNKNOWN) : found->d_type) {
+        case DT_REG: entry.kind = Kind::File; break;
+        case DT_DIR: entry.kind = Kind::Directory; break;
+        case DT_UNKNOWN: {
+            const fs::path path = folder / name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) {
+                if (errno == ENOENT) continue;  // gone since readdir
+                return errno;
+            }
+            Describe(path, st, entry);
+            break;
+        }
+        case DT_LNK: {
+            entry.kind = Kind::Link;
+            struct stat target {};
+            entry.linkToDirectory = ::stat((folder / name).c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            break;
+        }
+        default: entry.kind = Kind::Other; break;
+        }
+        out.push_back(std::move(entry));
+    }
+}
+
+int CreateFolder(const fs::path& folder, bool ownerOnly)
+{
+    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
+    return ::mkdir(folder.c_str(), ownerOnly ? 0700 : 0777) == 0 ? 0 : errno;
+}
+
+int CopyOneFile(const fs::path& from, const fs::path& to)
+{
+    if (const int error = fault::Before(fault::Operation::Copy)) return error;
+    // O_NONBLOCK: opening a fifo must not wait for a writer; it is refused below.
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (in.get() < 0) return errno;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0) return errno;
+
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        if ((error = fault::Before(fault::Operation::Write)) != 0) break;
+        if ((error = WriteAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) != 0) break;
+        CopyHeartbeat();
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && ::futimens(out.get(), times) != 0) error = errno;
+    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
+    if (const int closeError = out.close(); error == 0) error = closeError;
+    return error;
+}
+
+int Remove(const fs::path& path, Kind kind)
+{
+    if (const int error = fault::Before(fault::Operation::Delete)) return error;
+    return (kind == Kind::Directory ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 ? 0 : errno;
+}
+
+int RenameNoReplace(const fs::path& from, const fs::path& to)
+{
+    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // Only a file system without the flag sends us to the fallbacks below.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        // link fails when the name is taken, so no window exists in which a file is replaced.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return 0;
+            const int error = errno;
+            ::unlink(to.c_str());
+            return error;
+        }
+        if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return errno;
+    }
+    // Last resort for directories (and file systems without hard links): a check, then rename.
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// rename(2) says EXDEV itself: no look at either volume is needed first.
+int RenameWithinVolume(const fs::path& from, const fs::path& to)
+{
+    return RenameNoReplace(from, to);
+}
+
+int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
+{
+    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
+    return ::chmod(folder.c_str(), attributes & 07777) == 0 ? 0 : errno;
+}
+
+}  // namespace detail
+
+bool SameVolume(const fs::path& a, const fs::path& b)
+{
+    const auto device = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path at = fs::absolute(p, ec);
+        if (ec) detail::Fail("Cannot find the volume of " + detail::Quote(p), ec.value());
+        for (;;) {
+            struct stat st {};
+            if (::stat(at.c_str(), &st) == 0) return st.st_dev;
+            if (errno != ENOENT && errno != ENOTDIR) detail::Fail("Cannot find the volume of " + detail::Quote(p), errno);
+            if (!at.has_relative_path()) detail::Fail("Cannot find the volume of " + detail::Quote(p), errno);
+            at = at.parent_path();
+        }
+    };
+    return device(a) == device(b);
+}
+
+}  // namespace vantorel::platform

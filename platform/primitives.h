@@ -1,0 +1,86 @@
+// What the portable file code (moves.cpp, folders.cpp) needs from each system, and the one home
+// of the platform layer's messages. Not part of the platform interface.
+//
+// Every primitive does one thing and returns 0 or the system's error number (errno, or
+// GetLastError on Windows); none of them throws, none of them tidies up after a failure (the
+// portable code decides what to undo), and each one that changes the file system first asks the
+// fault seam (fault.h) whether it should fail instead.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantorel::platform::detail {
+
+// --- Messages -----------------------------------------------------------------------------
+
+inline std::string Quote(const fs::path& p)
+{
+    std::string quoted = "\"";
+    quoted += PathToUtf8(p);
+    quoted += '"';
+    return quoted;
+}
+
+// "<context>: <the system's text>".
+[[noreturn]] inline void Fail(const std::string& context, int code)
+{
+    throw SystemError(context + ": " + SystemErrorText(code), code);
+}
+
+// A failure of our own rules rather than of a system call.
+[[noreturn]] inline void Refuse(const std::string& context, const std::string& reason)
+{
+    throw SystemError(context + ": " + reason, 0);
+}
+
+// --- Entries ------------------------------------------------------------------------------
+
+enum class Kind { File, Directory, Link, Other };
+
+struct Entry {
+    fs::path::string_type name;      // within its folder; empty from Inspect
+    Kind kind = Kind::Other;
+    bool linkToDirectory = false;    // a link (or junction) whose target is a folder
+    std::uint64_t size = 0;          // files; only where details were asked for
+    std::uint32_t attributes = 0;    // the mode bits, or FILE_ATTRIBUTE_*; only with details
+};
+
+// Error numbers the portable code must recognise.
+extern const int kErrorExists;         // the name is taken
+extern const int kErrorNotDirectory;   // a folder was expected
+extern const int kErrorOtherVolume;    // a rename cannot cross volumes
+// Attributes that let us fill and empty a folder: what a copied folder has until its own.
+extern const std::uint32_t kPrivateFolderAttributes;
+
+// The name (or its parent) does not exist.
+bool IsNotFound(int error);
+// Two names of one item as this system compares names (ignoring case on Windows).
+bool SameName(const fs::path& a, const fs::path& b);
+
+// --- Primitives ---------------------------------------------------------------------------
+
+// The entry itself, never what a link points to (though linkToDirectory says what it is).
+int Inspect(const fs::path& path, Entry& out);
+// One folder's entries in the order the system returns them, with their kinds from the listing
+// itself; sizes and attributes only when details are asked for. An entry that vanishes while
+// the folder is listed is left out.
+int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details);
+// A new folder. ownerOnly: only we may use it (a copy's folder, until it gets its own attributes).
+int CreateFolder(const fs::path& folder, bool ownerOnly);
+// A regular file's bytes, attributes and times under a new name, on the disk when it returns.
+// Never replaces; on failure what was written stays for the caller to remove.
+int CopyOneFile(const fs::path& from, const fs::path& to);
+// Deletes a file or an empty folder (a read-only one too).
+int Remove(const fs::path& path, Kind kind);
+// Renames without ever replacing: a taken name, even the item's own, fails with kErrorExists.
+int RenameNoReplace(const fs::path& from, const fs::path& to);
+// The same, or kErrorOtherVolume when the two names lie on different volumes.
+int RenameWithinVolume(const fs::path& from, const fs::path& to);
+// A folder's attributes as Inspect or ListFolder reported them (those that can travel).
+int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
+
+}  // namespace vantorel::platform::detail
