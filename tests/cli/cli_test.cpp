@@ -521,6 +521,23 @@ TEST_F(CliTree, ACleanUpKilledDuringACopyAcrossVolumesIsUndoneByRestore)
 }
 #endif
 
+TEST_F(CliTree, RestoreWithoutARecordNamesTheOptionForTheFolderItNeeds)
+{
+    ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
+    const fs::path removal = RemovalFolder();
+    fs::remove(removal / "Vantorel_run.jsonl");
+    const auto afterClean = Snapshot(root);
+
+    std::vector<std::string> args{"restore", U8(removal), "--vst3", U8(folders[0]), "--vst2", U8(plugins),
+                                  "--aax", U8(folders[2])};
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("Nothing was changed. Name the folder that ends in \"Universal Audio\" with --vst2."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(root), afterClean);
+}
+
 TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
 {
     ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
