@@ -493,7 +493,12 @@ TEST_F(CleanupTools, RestoreWithoutARecordIntoAFolderItCannotReadAdvisesNoComman
     const fs::path removal = desktop_ / "UAD_Removed_Plugins_20200101_000000";
     Bundle(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3");
     VantorelUnit.Folders.Of(Format::Vst3).folder = plugins_ / "VST3";
-    const auto Quote = [](const fs::path& p) { return "\"" + platform::PathToUtf8(p) + "\""; };
+    const auto Quote = [](const fs::path& p) {
+        std::string quoted = "\"";
+        quoted += platform::PathToUtf8(p);
+        quoted += '"';
+        return quoted;
+    };
     const auto before = Tree(desktop_);
     prompts.folders = {removal};
     f.RestoreMenuClick();
