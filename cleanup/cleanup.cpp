@@ -11,29 +11,13 @@
 #include "cleanup/folders.h"
 #include "cleanup/record.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace vantorel {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Only a to z and A to Z are folded; any other byte must be equal.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool IsDigit(char c)
 {
@@ -83,19 +67,11 @@ std::optional<bool> ReadNumber(std::string_view s)
 // which each grid reads with its own default.
 std::optional<bool> ReadKeepCell(std::string_view text)
 {
-    if (EqualsIgnoringAsciiCase(text, "true"))
+    if (text::EqualsIgnoringAsciiCase(text, "true"))
         return true;
-    if (EqualsIgnoringAsciiCase(text, "false"))
+    if (text::EqualsIgnoringAsciiCase(text, "false"))
         return false;
     return ReadNumber(text);
-}
-
-std::string FoldedAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = FoldAscii(c);
-    return out;
 }
 
 // A grid's rows by their folded names, built once, so that a decision costs the names of its
@@ -105,7 +81,7 @@ public:
     explicit GridIndex(const Grid& grid) : grid_(grid)
     {
         for (std::size_t row = 0; row < grid.RowCount(); ++row)
-            rows_[FoldedAscii(grid.Cell(kNameColumn, row))].push_back(row);
+            rows_[text::FoldAscii(grid.Cell(kNameColumn, row))].push_back(row);
     }
     [[nodiscard]] const Grid& grid() const noexcept { return grid_; }
     // An empty name is "no name" and matches nothing.
@@ -113,7 +89,7 @@ public:
     {
         if (name.empty())
             return nullptr;
-        const auto it = rows_.find(FoldedAscii(name));
+        const auto it = rows_.find(text::FoldAscii(name));
         return it == rows_.end() ? nullptr : &it->second;
     }
 

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +28,15 @@
 namespace vantorel {
 
 // Restore would have to guess, or there is nothing that can be restored: nothing was changed.
+// The message suits every front end; how the user names another plug-in folder is theirs to add.
 class RestoreRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    RestoreRefused(const std::string& what, Format format) : std::runtime_error(what), folderToName(format)
+    {
+    }
+    // The format whose plug-in folder must be named differently, when that is the reason.
+    std::optional<Format> folderToName;
 };
 
 struct RestoreOptions {

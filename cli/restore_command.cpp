@@ -1,4 +1,5 @@
 // restore: the removal folder's items back where they came from, by the core's restore.
+#include "cleanup/folders.h"
 #include "cleanup/restore.h"
 #include "cli/common.h"
 #include "cli/console.h"
@@ -25,7 +26,11 @@ int RestoreCommand(const std::vector<std::string>& args)
         RestoreProgress progress(line);
         report = Restore(removalDir, options, &platform::Now, &progress);
     } catch (const RestoreRefused& e) {
-        throw InputError(e.what());
+        std::string why = e.what();
+        if (e.folderToName)
+            why += " Name the folder that ends in \"" + std::string(VendorFolder) + "\" with --" +
+                   std::string(InfoOf(*e.folderToName).option) + ".";
+        throw InputError(why);
     }
     if (!report.logError.empty())
         WriteErr("vantorel-cli: the restore log could not be written: " + Shown(report.logError) + "\n");

@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace vantorel {
 
 namespace {
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 void ShowRecordedFlags(Grid& grid, const KeepFlags& flags)
 {
@@ -28,16 +24,7 @@ void ShowRecordedFlags(Grid& grid, const KeepFlags& flags)
 
 bool KeepTextIsTrue(std::string_view keepText)
 {
-    constexpr std::string_view kTrue = "true";
-    if (keepText.size() != kTrue.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kTrue.size(); ++i) {
-        if (AsciiLower(keepText[i]) != kTrue[i]) {
-            return false;
-        }
-    }
-    return true;
+    return text::EqualsIgnoringAsciiCase(keepText, "true");
 }
 
 void CellClick(Grid& grid, KeepFlags& flags, int column, std::size_t row)

@@ -3,6 +3,7 @@
 // PartialCopyPath(to) and a source being deleted is first renamed to DeletingPath(from).
 #include "platform/primitives.h"
 #include "platform/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <string>
@@ -25,9 +26,9 @@ template <class Name>
 bool NameEndsWith(const Name& name, std::string_view extension)
 {
     if constexpr (sizeof(typename Name::value_type) == 1) {
-        return detail::EndsWithIgnoringAsciiCase(name, extension);
+        return text::EndsWithIgnoringAsciiCase(name, extension);
     } else {
-        return detail::EndsWithIgnoringAsciiCase(Narrow(name), extension);
+        return text::EndsWithIgnoringAsciiCase(Narrow(name), extension);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/posix.h"
 #include "platform/primitives.h"
 #include "platform/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,7 @@ bool IsUtf8Name(std::string_view name)
 {
     std::string folded;
     for (char c : name) {
-        if (c != '-' && c != '_') folded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        if (c != '-' && c != '_') folded.push_back(text::FoldAscii(c));
     }
     return folded == "utf8";
 }
@@ -79,7 +80,7 @@ std::string Iconv(const char* to, const char* from, std::string_view input, std:
                   SkipLength skipLength)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return detail::SanitizeUtf8(input);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text::ValidUtf8(input);
     std::string out;
     char buffer[1024];
     auto* in = const_cast<char*>(input.data());  // iconv's signature; it does not write there
@@ -123,7 +124,7 @@ std::string SystemErrorText(int code)
 
 std::wstring Widen(std::string_view utf8)
 {
-    const std::u32string cps = detail::DecodeUtf8(utf8);
+    const std::u32string cps = text::DecodeUtf8(utf8);
     return std::wstring(cps.begin(), cps.end());
 }
 
@@ -131,21 +132,21 @@ std::string Narrow(std::wstring_view wide)
 {
     std::string out;
     out.reserve(wide.size());
-    for (wchar_t c : wide) detail::AppendUtf8(out, static_cast<char32_t>(c));  // invalid values become U+FFFD
+    for (wchar_t c : wide) text::AppendUtf8(out, static_cast<char32_t>(c));  // invalid values become U+FFFD
     return out;
 }
 
 std::string AnsiToUtf8(std::string_view ansi)
 {
     const UserLocale& user = User();
-    if (user.utf8) return detail::SanitizeUtf8(ansi);
+    if (user.utf8) return text::ValidUtf8(ansi);
     return Iconv("UTF-8", user.codeset.c_str(), ansi, "\xEF\xBF\xBD", [](const char*, size_t) { return size_t{1}; });
 }
 
 std::string Utf8ToAnsi(std::string_view utf8)
 {
     const UserLocale& user = User();
-    const std::string valid = detail::SanitizeUtf8(utf8);
+    const std::string valid = text::ValidUtf8(utf8);
     if (user.utf8) return valid;
     // A character the character set lacks becomes "?", as the C library's own conversions do.
     return Iconv(user.codeset.c_str(), "UTF-8", valid, "?", [](const char* p, size_t) {
@@ -156,7 +157,7 @@ std::string Utf8ToAnsi(std::string_view utf8)
 
 std::string PathToUtf8(const fs::path& p)
 {
-    return detail::SanitizeUtf8(p.native());
+    return text::ValidUtf8(p.native());
 }
 
 fs::path PathFromUtf8(std::string_view utf8)
@@ -204,7 +205,7 @@ struct Weights {
 Weights MakeWeights(std::string_view text)
 {
     Weights w;
-    for (char32_t cp : detail::DecodeUtf8(text)) {
+    for (char32_t cp : text::DecodeUtf8(text)) {
         const char32_t lower = Lower(cp);
         w.full.push_back(lower);
         if (cp == '-' || cp == '\'') {
@@ -262,7 +263,7 @@ std::string SortKey(std::string_view text)
     // The weights of CompareIgnoreCase's four steps, one after the other, each list ended.
     std::string primary, accents, full;
     size_t setAside = 0;
-    for (char32_t cp : detail::DecodeUtf8(text)) {
+    for (char32_t cp : text::DecodeUtf8(text)) {
         const char32_t lower = Lower(cp);
         AppendWeight(full, lower);
         if (cp == '-' || cp == '\'') {
@@ -285,8 +286,8 @@ std::string LocaleLower(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char32_t cp : detail::DecodeUtf8(text)) {
-        detail::AppendUtf8(out, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing)));
+    for (char32_t cp : text::DecodeUtf8(text)) {
+        text::AppendUtf8(out, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), User().casing)));
     }
     return out;
 }

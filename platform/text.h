@@ -9,14 +9,6 @@
 
 namespace vantorel::platform::detail {
 
-// UTF-8 to code points; each ill-formed sequence (its maximal invalid part) becomes U+FFFD.
-std::u32string DecodeUtf8(std::string_view utf8);
-void AppendUtf8(std::string& out, char32_t codePoint);
-// The same text with every ill-formed sequence replaced by U+FFFD.
-std::string SanitizeUtf8(std::string_view utf8);
-
-bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view ending);
-
 // ReadWholeFile's failures, worded alike on every system: "Cannot read "<path>": <reason>",
 // with the reason also on its own.
 [[noreturn]] void FailRead(const fs::path& file, int code, const std::string& reason);

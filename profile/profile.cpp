@@ -1,6 +1,7 @@
 #include "profile/profile.h"
 
 #include "platform/platform.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <numeric>
@@ -15,57 +16,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 bool StartsWith(std::string_view bytes, std::string_view prefix)
 {
     return bytes.substr(0, prefix.size()) == prefix;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none (overlong forms,
-// surrogates and code points past U+10FFFF are not well-formed).
-std::size_t SequenceLength(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() - i < n || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-    }
-    return n;
-}
-
-// Everything downstream (grids, comparisons, the Win32 boundary) expects valid UTF-8. Valid
-// stretches are copied whole, so a large, clean file costs one scan and one copy.
-std::string ValidUtf8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-        } else if (const std::size_t n = SequenceLength(s, i); n != 0) {
-            i += n;
-        } else {
-            out.append(s, copied, i - copied);
-            out += kReplacement;
-            copied = ++i;
-        }
-    }
-    out.append(s, copied, s.size() - copied);
-    return out;
 }
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
@@ -111,7 +61,7 @@ void FillGrid(Grid& grid, const std::vector<std::string>& names, bool keep)
 
 std::string DecodeProfileText(std::string_view bytes)
 {
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) return ValidUtf8(bytes.substr(3));
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) return text::ValidUtf8(bytes.substr(3));
     if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
     if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
     return platform::AnsiToUtf8(bytes);  // always valid UTF-8: the code page's characters are Unicode

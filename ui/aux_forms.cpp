@@ -231,6 +231,10 @@ void TToolForm::ShowModal(HWND owner)
     showing_ = true;
     if (owner) EnableWindow(owner, FALSE);
     ShowWindow(hwnd_, SW_SHOW);
+    // A window manager (openbox under Wine) may place a window anew when it first shows, over the
+    // place given while it was hidden; a move of a shown window it carries out as asked. On
+    // Windows this finds the window where it already is.
+    CentreOn(owner);
     SetForegroundWindow(hwnd_);
     HWND first = firstFocus_ ? firstFocus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
     if (first) SetFocus(first);

@@ -434,7 +434,8 @@ TEST_F(RecordAndRestore, WithoutARecordOnlyTheLayoutRuleIntoVendorFolders)
         ADD_FAILURE() << "restore guessed";
     } catch (const RestoreRefused& e) {
         EXPECT_NE(std::string(e.what()).find("Nothing was changed"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("--vst2"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("--"), std::string::npos) << e.what();  // no command line in the core
+        EXPECT_EQ(e.folderToName, Format::Vst2);
     }
     EXPECT_EQ(Snapshot(box.Root()), before);
 

@@ -1,5 +1,6 @@
 // Whole clean-up runs on generated plug-in folders and a throw-away Desktop.
 #include <algorithm>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ TEST_F(CleanupRun, TwoPassesOverAVst3Folder)
     EXPECT_TRUE(test::BundleIsWhole(vst3 / "Other Vendor.vst3"));
     EXPECT_TRUE(test::BundleIsWhole(vst3 / "uad lower.vst3"));
     EXPECT_EQ(test::ReadFile(vst3 / "UAD Single.vst3"), "single-file plug-in");
+}
+
+TEST_F(CleanupRun, AFolderThatCannotBeMadeIsNamedInTheItemsErrorLine)
+{
+    test::MakeBundle(vst3 / "UAD Gone.vst3");
+    test::WriteFile(removal / "VST3", "a file where the format's folder belongs");
+
+    ProcessFolders(Input({vst3, true}, {vst2, true}, {aax, true}), removal, log);
+
+#ifdef _WIN32
+    const int exists = ERROR_ALREADY_EXISTS;
+#else
+    const int exists = EEXIST;
+#endif
+    const std::string expected = "Error processing UAD Gone. Cannot create \"" +
+                                 platform::PathToUtf8(removal / "VST3") + "\": " + platform::SystemErrorText(exists);
+    const auto texts = test::Texts(log);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(test::BundleIsWhole(vst3 / "UAD Gone.vst3"));
+    EXPECT_EQ(test::ReadFile(removal / "VST3"), "a file where the format's folder belongs");
 }
 
 TEST_F(CleanupRun, FoldersInOrderEachWithItsTagAndKind)

@@ -1,37 +1,11 @@
 #include "sandbox.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
-
-Sandbox::Sandbox(const fs::path& parent)
-{
-    std::random_device random;
-    std::ostringstream name;
-    name << "cleanup-" << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << std::hex
-         << random() << random();
-    root_ = parent / name.str();
-    fs::create_directories(root_);
-}
-
-Sandbox::~Sandbox()
-{
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
-fs::path DefaultParent()
-{
-#ifdef _WIN32
-    return fs::temp_directory_path();
-#else
-    return fs::current_path();
-#endif
-}
 
 std::optional<fs::path> OtherVolume()
 {

@@ -8,26 +8,18 @@
 
 #include "cleanup/log.h"
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace vantorel::test {
 
 namespace fs = std::filesystem;
 
 // A fresh folder below parent, removed with everything in it at the end.
-class Sandbox {
+class Sandbox : public TempFolder {
 public:
-    explicit Sandbox(const fs::path& parent);
-    ~Sandbox();
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-    [[nodiscard]] const fs::path& Root() const noexcept { return root_; }
-
-private:
-    fs::path root_;
+    explicit Sandbox(const fs::path& parent) : TempFolder("cleanup", parent) {}
 };
 
-// Where sandboxes go by default: the build folder natively, the prefix's temp folder on Windows.
-fs::path DefaultParent();
 // A folder on another volume than DefaultParent(), if this machine has one.
 std::optional<fs::path> OtherVolume();
 

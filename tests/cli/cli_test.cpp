@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -182,16 +182,6 @@ class CliTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        std::ostringstream name;
-        name << "cli-" << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << std::hex
-             << random() << random();
-#ifdef _WIN32
-        const fs::path parent = fs::temp_directory_path();
-#else
-        const fs::path parent = fs::current_path();
-#endif
-        root = parent / name.str();
         scratch = root / "scratch";
         desktop = root / P("Schreibtisch \xC3\x9C \xE2\x9C\x93");  // "Schreibtisch Ü ✓"
         plugins = root / "Plugins";
@@ -218,7 +208,6 @@ protected:
     void TearDown() override
     {
         std::error_code ignored;
-        fs::remove_all(root, ignored);
         if (!otherDesktop.empty()) fs::remove_all(otherDesktop, ignored);
     }
 
@@ -265,7 +254,9 @@ protected:
     };
     static constexpr const char* kSubFolder = "Powered Plug-Ins \xC3\x84\xC3\x96";  // "Powered Plug-Ins ÄÖ"
 
-    fs::path root, scratch, desktop, plugins, otherDesktop;
+    vantorel::test::TempFolder tree_{"cli"};
+    const fs::path root = tree_.Root();
+    fs::path scratch, desktop, plugins, otherDesktop;
     std::vector<fs::path> folders;
     std::map<std::string, std::string> original;
 };
@@ -529,6 +520,23 @@ TEST_F(CliTree, ACleanUpKilledDuringACopyAcrossVolumesIsUndoneByRestore)
         EXPECT_EQ(U8(e.path().filename()).find("UAD Neve 1073.dll"), std::string::npos) << U8(e.path());
 }
 #endif
+
+TEST_F(CliTree, RestoreWithoutARecordNamesTheOptionForTheFolderItNeeds)
+{
+    ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
+    const fs::path removal = RemovalFolder();
+    fs::remove(removal / "Vantorel_run.jsonl");
+    const auto afterClean = Snapshot(root);
+
+    std::vector<std::string> args{"restore", U8(removal), "--vst3", U8(folders[0]), "--vst2", U8(plugins),
+                                  "--aax", U8(folders[2])};
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("Nothing was changed. Name the folder that ends in \"Universal Audio\" with --vst2."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(root), afterClean);
+}
 
 TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
 {

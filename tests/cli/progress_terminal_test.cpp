@@ -3,6 +3,8 @@
 // with standard error in a file it writes no progress at all.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -82,8 +84,8 @@ std::string RunWithStderr(const std::vector<std::string>& args, const fs::path& 
 
 TEST(CliProgress, OnATerminalOneLineFollowsTheItemsAndIsBlankAtTheEndElseNothing)
 {
-    const fs::path root = fs::temp_directory_path() / ("vantorel-cli-progress-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const vantorel::test::TempFolder folder("cli-progress");
+    const fs::path& root = folder.Root();
     const fs::path desktop = root / "Desktop", vst3 = root / "VST3" / "Universal Audio";
     fs::create_directories(desktop);
     for (const char* key : {"UAD Pultec EQP-1A", "UAD Neve 1073"}) {
@@ -117,7 +119,6 @@ TEST(CliProgress, OnATerminalOneLineFollowsTheItemsAndIsBlankAtTheEndElseNothing
     }
     EXPECT_EQ(RunWithStderr(args, root, false), "");
     EXPECT_FALSE(fs::exists(vst3 / "UAD Neve 1073.vst3"));
-    fs::remove_all(root);
 }
 
 }  // namespace

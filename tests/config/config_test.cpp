@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -36,18 +36,6 @@ GridRow F(std::string name) { return {kFalseText, std::move(name)}; }
 // A fresh folder per test, removed afterwards.
 class ConfigFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("vantorel-config-test-" + std::to_string(rd()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path Path(const char* name) const { return dir_ / name; }
 
     static void Write(const fs::path& file, const std::string& bytes)
@@ -61,7 +49,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    test::TempFolder folder_{"config"};
+    const fs::path dir_ = folder_.Root();
 };
 
 // --- Saving ---------------------------------------------------------------------------------

@@ -55,10 +55,14 @@ const std::string kDonateText =
 struct ModalScript {
     TToolForm* form;
     std::vector<std::function<void()>> steps;
+    // Steps wait until this holds, for at most kSettleTicks ticks; then they run all the same.
+    std::function<bool()> settled;
     std::size_t next = 0;
+    int ticksWaited = 0;
     int ticksAfter = 0;
     bool forced = false;
 };
+constexpr int kSettleTicks = 100;
 ModalScript* g_script = nullptr;
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -66,6 +70,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     ModalScript& s = *g_script;
     if (!s.form->IsShowing() || !IsWindowVisible(s.form->Handle())) return;
     if (s.next < s.steps.size()) {
+        if (s.settled && !s.settled() && ++s.ticksWaited < kSettleTicks) return;
         s.steps[s.next++]();
     } else if (++s.ticksAfter > 60) {
         s.forced = true;
@@ -74,9 +79,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 }
 
 // Calls open(), which shows form modally, and runs the steps while it shows.
-void RunModal(TToolForm& form, const std::function<void()>& open, std::vector<std::function<void()>> steps)
+void RunModal(TToolForm& form, const std::function<void()>& open, std::vector<std::function<void()>> steps,
+              std::function<bool()> settled = nullptr)
 {
-    ModalScript script{&form, std::move(steps)};
+    ModalScript script{&form, std::move(steps), std::move(settled)};
     g_script = &script;
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, Tick);
     open();
@@ -86,9 +92,10 @@ void RunModal(TToolForm& form, const std::function<void()>& open, std::vector<st
     EXPECT_FALSE(script.forced) << "the window did not close";
 }
 
-void RunModal(TToolForm& form, const std::function<void()>& open, std::function<void()> step)
+void RunModal(TToolForm& form, const std::function<void()>& open, std::function<void()> step,
+              std::function<bool()> settled = nullptr)
 {
-    RunModal(form, open, std::vector<std::function<void()>>{std::move(step)});
+    RunModal(form, open, std::vector<std::function<void()>>{std::move(step)}, std::move(settled));
 }
 
 // A key as the keyboard delivers it, through the modal loop's dialog navigation.
@@ -393,19 +400,32 @@ TEST_F(AuxForms, ShownModallyCentredAndHiddenNotDestroyedByButtonEnterOrEsc)
         {donate.get(), [&] { form->DonateBtnClick(); }, donate->CloseBtn, Closer::Esc, "Donate, Esc"},
     };
     const HWND main = form->Handle();
+    // Twice the distance between the two windows' centres, across and down.
+    const auto offCentre = [main](HWND hwnd) {
+        RECT m, f;
+        GetWindowRect(main, &m);
+        GetWindowRect(hwnd, &f);
+        return std::make_pair(std::abs((m.left + m.right) - (f.left + f.right)),
+                              std::abs((m.top + m.bottom) - (f.top + f.bottom)));
+    };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const HWND hwnd = r.form->Handle();
+        // Under Wine the window manager places and focuses a window the first time it shows and
+        // reports that some time later, after the window centred itself again; with other
+        // windows on the display the first tick can come before those reports have arrived.
+        const auto settled = [&] {
+            const auto [across, down] = offCentre(hwnd);
+            return across <= 2 && down <= 2 && GetFocus() == r.button;
+        };
         RunModal(*r.form, r.open, [&] {
             EXPECT_TRUE(IsWindowVisible(hwnd));
             EXPECT_FALSE(IsWindowEnabled(main));  // modal
             EXPECT_EQ(GetWindow(hwnd, GW_OWNER), main);
             EXPECT_EQ(GetFocus(), r.button);
-            RECT m, f;
-            GetWindowRect(main, &m);
-            GetWindowRect(hwnd, &f);
-            EXPECT_LE(std::abs((m.left + m.right) - (f.left + f.right)), 2);
-            EXPECT_LE(std::abs((m.top + m.bottom) - (f.top + f.bottom)), 2);
+            const auto [across, down] = offCentre(hwnd);
+            EXPECT_LE(across, 2);
+            EXPECT_LE(down, 2);
             switch (r.closer) {
             case Closer::Button: SendMessageW(r.button, BM_CLICK, 0, 0); break;
             case Closer::Enter: PressKey(r.button, VK_RETURN); break;
@@ -415,7 +435,7 @@ TEST_F(AuxForms, ShownModallyCentredAndHiddenNotDestroyedByButtonEnterOrEsc)
                 PressKey(help->HelpText, VK_ESCAPE);
                 break;
             }
-        });
+        }, settled);
         EXPECT_TRUE(IsWindow(hwnd));
         EXPECT_FALSE(IsWindowVisible(hwnd));
         EXPECT_FALSE(r.form->IsShowing());

@@ -487,6 +487,31 @@ TEST_F(CleanupTools, RestoreRefusesAFolderThatIsNoRemovalFolderAndChangesNothing
     }
 }
 
+TEST_F(CleanupTools, RestoreWithoutARecordIntoAFolderItCannotReadAdvisesNoCommandLine)
+{
+    TVantorelForm& f = CreateReady();
+    const fs::path removal = desktop_ / "UAD_Removed_Plugins_20200101_000000";
+    Bundle(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3");
+    VantorelUnit.Folders.Of(Format::Vst3).folder = plugins_ / "VST3";
+    const auto Quote = [](const fs::path& p) {
+        std::string quoted = "\"";
+        quoted += platform::PathToUtf8(p);
+        quoted += '"';
+        return quoted;
+    };
+    const auto before = Tree(desktop_);
+    prompts.folders = {removal};
+    f.RestoreMenuClick();
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    const std::string& shown = prompts.errors[0];
+    EXPECT_EQ(shown.rfind("This folder cannot be restored: " + Quote(removal) + " holds no run record", 0), 0u)
+        << shown;
+    EXPECT_TRUE(Contains(shown, Quote(plugins_ / "VST3") + " does not. Nothing was changed.")) << shown;
+    EXPECT_FALSE(Contains(shown, "--")) << shown;
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(Tree(desktop_), before);
+}
+
 TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWhere)
 {
     TVantorelForm& f = CreateReady();

@@ -15,6 +15,7 @@
 #include "app/data_module.h"
 #include "platform/platform.h"
 #include "tests/gui/scripted_prompts.h"
+#include "tests/support/temp_folder.h"
 #include "ui/aux_forms.h"
 #include "ui/vantorel_form.h"
 
@@ -68,11 +69,6 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        desktop_ = std::filesystem::temp_directory_path() /
-                   ("vantorel-gui-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(desktop_);
-        std::filesystem::create_directories(desktop_);
         VantorelUnit = TVantorelUnit{};
         previous_ = SetPrompts(&prompts);
         CentralDataModule = &module_;
@@ -87,8 +83,6 @@ protected:
         TVantorelForm::DesktopPathSource = nullptr;
         CentralDataModule = nullptr;
         SetPrompts(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(desktop_, ec);
     }
 
     TVantorelForm& CreateForm()
@@ -109,7 +103,8 @@ protected:
 
     ScriptedPrompts prompts;
     std::unique_ptr<TVantorelForm> form;
-    std::filesystem::path desktop_;
+    test::TempFolder desktopFolder_{"vantorel-gui"};
+    const std::filesystem::path desktop_ = desktopFolder_.Root();
 
 private:
     Prompts* previous_ = nullptr;

@@ -1,6 +1,7 @@
 #include "profile/profile.h"
 
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -230,17 +231,6 @@ TEST(ParseProfile, InvalidUtf8WithoutBomStillGivesRows)
 
 class LoadSystemProfileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("vantorel-profile-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     fs::path Write(const std::string& name, const std::string& bytes)
     {
         const fs::path file = dir_ / name;
@@ -254,7 +244,8 @@ protected:
 
     static std::vector<GridRow> Rows(const Grid& grid) { return grid.rows; }
 
-    fs::path dir_;
+    test::TempFolder folder_{"profile"};
+    const fs::path dir_ = folder_.Root();
     Grid lic_, demo_;
     Names licNames_, demoNames_;
 };
