@@ -46,12 +46,10 @@ bool WholeAt(const fs::path& p, const ItemSize& size)
     return found && *found == size;
 }
 
+// Read-only entries too: a copy or a remnant keeps the attributes of the item.
 void RemoveTree(const fs::path& p)
 {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    if (ec)
-        throw platform::SystemError("Cannot remove " + Quoted(p) + ": " + ec.message(), ec.value());
+    platform::RemoveTree(p);
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b)
