@@ -141,10 +141,10 @@ public:
             other.emplace(*volume);
         // VST3 on the removal folder's volume (renames); VST2 and AAX across volumes where the
         // machine has a second one (copies through the remnant names).
-        const fs::path far = other ? other->Root() : box.Root() / "Far";
+        const fs::path remote = other ? other->Root() : box.Root() / "Far";
         folders[Format::Vst3] = box.Root() / "Plugins" / "VST3" / "Universal Audio";
-        folders[Format::Vst2] = far / "Plugins" / "VST2" / "Universal Audio";
-        folders[Format::Aax] = far / "Plugins" / "AAX" / "Universal Audio";
+        folders[Format::Vst2] = remote / "Plugins" / "VST2" / "Universal Audio";
+        folders[Format::Aax] = remote / "Plugins" / "AAX" / "Universal Audio";
     }
 
     ~FaultLoop() override
