@@ -386,6 +386,12 @@ ScanRoot RootOf(const fs::path& folder)
 
 }  // namespace
 
+std::optional<PlannedItem> PlaceItem(const fs::path& folder, const fs::path& source, Format format,
+                                     const fs::path& removalDir)
+{
+    return DescribeItem(RootOf(folder), source, format, removalDir);
+}
+
 bool ShouldProcess(const CleanupFolderInput& folder)
 {
     std::error_code ignored;

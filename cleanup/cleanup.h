@@ -189,6 +189,12 @@ void FinishRun(const RunNames& names, CleanupLog& log, RunRecord* record = nullp
 // does not begin with "UAD" are left out, as the run leaves them without a trace.
 std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const std::filesystem::path& folder, Format format,
                                     const std::filesystem::path& removalDir);
+// The place of one listed item, as a pass describes it before deciding: its file key, and its
+// destination below the removal folder, or an empty destination and the reason when it has no
+// place inside the removal folder. Nothing when the key does not begin with "UAD". Reads nothing
+// from the disk; `source` lies below `folder` as a listing of it gives it.
+std::optional<PlannedItem> PlaceItem(const std::filesystem::path& folder, const std::filesystem::path& source,
+                                     Format format, const std::filesystem::path& removalDir);
 // PlanFolder over every folder that ProcessFolders would process, one pass each.
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const std::filesystem::path& removalDir);
 

@@ -46,12 +46,10 @@ bool WholeAt(const fs::path& p, const ItemSize& size)
     return found && *found == size;
 }
 
+// Read-only entries too: a copy or a remnant keeps the attributes of the item.
 void RemoveTree(const fs::path& p)
 {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    if (ec)
-        throw platform::SystemError("Cannot remove " + Quoted(p) + ": " + ec.message(), ec.value());
+    platform::RemoveTree(p);
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b)
@@ -138,7 +136,7 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool awayClaimed, bool 
         act("removed the partial copy " + Quoted(partialHome), [&] { RemoveTree(partialHome); });
     // A copy cut short under the item's own name beside the whole item: undo the copy. It is
     // this move's own, since the move never replaces and nothing else was recorded there.
-    if (rec.state == RecordedState::Moving && !awayClaimed && Exists(away) && !WholeAt(away, rec.size) &&
+    if ((rec.state == RecordedState::Moving || rec.state == RecordedState::MoveFailed) && !awayClaimed && Exists(away) && !WholeAt(away, rec.size) &&
         AtMost(TryMeasure(away), rec.size) && WholeAt(home, rec.size))
         act("removed the partial copy " + Quoted(away), [&] { RemoveTree(away); });
     if (rec.state == RecordedState::Restoring && Exists(home) && !WholeAt(home, rec.size) &&
@@ -156,6 +154,19 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool awayClaimed, bool 
         item.settled += (item.settled.empty() ? "" : "; ") + d;
 }
 
+// A move that failed may still have left the item in both places, its copy with the source's
+// deletion cut short, or a partial copy it could not remove; such an item is settled like one
+// in flight. Not when a later move went to the same place: what lies there is that one's.
+bool LeftSomething(const RecordedItem& rec, const fs::path& removalDir, const RecordContents& contents)
+{
+    const fs::path destination = rec.destination.lexically_normal();
+    for (const RecordedItem& other : contents.items)
+        if (other.id > rec.id && other.destination.lexically_normal() == destination)
+            return false;
+    const fs::path away = removalDir / rec.destination;
+    return Exists(away) || Exists(platform::PartialCopyPath(away)) || Exists(platform::DeletingPath(rec.source));
+}
+
 // Items of the run record that are not back yet, in table order.
 std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents)
 {
@@ -167,7 +178,9 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
         for (const RecordedItem& rec : contents.items) {
             if (rec.format != info.format)
                 continue;
-            if (rec.state == RecordedState::Restored || rec.state == RecordedState::MoveFailed)
+            if (rec.state == RecordedState::Restored)
+                continue;
+            if (rec.state == RecordedState::MoveFailed && !LeftSomething(rec, removalDir, contents))
                 continue;
             Candidate c;
             c.item.format = rec.format;
@@ -237,11 +250,12 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
     try {
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
-            if (rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring)
+            const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
+                                  rec.state == RecordedState::MoveFailed;
+            if (inFlight)
                 Settle(item, rec, c.awayClaimed, options.planOnly);
             if (!Exists(item.inRemoval)) {
-                if (Exists(item.home) && (rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
-                                          !item.settled.empty())) {
+                if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already
                     if (record && !options.planOnly)
                         record->Restored(rec.id);
@@ -250,8 +264,7 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
                 item.error = Quoted(item.inRemoval) + " is not in the removal folder";
                 return;
             }
-            if ((rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring) &&
-                !WholeAt(item.inRemoval, rec.size)) {
+            if (inFlight && !WholeAt(item.inRemoval, rec.size)) {
                 item.error = Quoted(item.inRemoval) + " is not the whole item that was moved; it is left as it is";
                 return;
             }

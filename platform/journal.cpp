@@ -1,5 +1,6 @@
 #include "platform/journal.h"
 
+#include "platform/fault.h"
 #include "platform/platform.h"
 
 #ifdef _WIN32
@@ -40,6 +41,8 @@ AppendOnlyFile::~AppendOnlyFile()
 
 void AppendOnlyFile::Append(std::string_view bytes)
 {
+    if (const int error = fault::Before(fault::Operation::Write))
+        Fail("Cannot write", file_, error);
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
@@ -68,6 +71,8 @@ AppendOnlyFile::~AppendOnlyFile()
 
 void AppendOnlyFile::Append(std::string_view bytes)
 {
+    if (const int error = fault::Before(fault::Operation::Write))
+        Fail("Cannot write", file_, error);
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)

@@ -310,4 +310,42 @@ void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
     MoveAcrossVolumes(from, to, true, context);
 }
 
+namespace {
+
+// A link to a folder is removed as a folder on Windows, as a file elsewhere; never entered.
+Kind RemovalKind(const Entry& e)
+{
+#ifdef _WIN32
+    if (e.kind == Kind::Link && e.linkToDirectory) return Kind::Directory;
+#endif
+    return e.kind == Kind::Directory ? Kind::Directory : Kind::File;
+}
+
+void RemoveBelow(const fs::path& folder)
+{
+    // A read-only folder would keep its contents.
+    if (const int error = detail::ApplyFolderAttributes(folder, detail::kPrivateFolderAttributes))
+        Fail("Cannot remove " + Quote(folder), error);
+    std::vector<Entry> entries;
+    if (const int error = detail::ListFolder(folder, entries, false)) Fail("Cannot remove " + Quote(folder), error);
+    for (const Entry& e : entries) {
+        const fs::path path = folder / e.name;
+        if (e.kind == Kind::Directory) RemoveBelow(path);
+        if (const int error = detail::Remove(path, RemovalKind(e))) Fail("Cannot remove " + Quote(path), error);
+    }
+}
+
+}  // namespace
+
+void RemoveTree(const fs::path& path)
+{
+    Entry entry;
+    if (const int error = detail::Inspect(path, entry)) {
+        if (detail::IsNotFound(error)) return;
+        Fail("Cannot remove " + Quote(path), error);
+    }
+    if (entry.kind == Kind::Directory) RemoveBelow(path);
+    if (const int error = detail::Remove(path, RemovalKind(entry))) Fail("Cannot remove " + Quote(path), error);
+}
+
 }  // namespace vantorel::platform

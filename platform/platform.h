@@ -186,4 +186,8 @@ void MoveFileNoReplace(const fs::path& from, const fs::path& to);
 // "Copied ... but cannot remove ...": nothing is ever lost. Throws SystemError.
 void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
 
+// Deletes what lies at path, a folder with everything below it, read-only entries too, never
+// following a link. Nothing there is fine. Throws SystemError naming the entry that stayed.
+void RemoveTree(const fs::path& path);
+
 }  // namespace vantorel::platform

@@ -2,6 +2,7 @@
 // the user's locale and its emulation of the Windows text functions, the clock, and reading and
 // writing whole files. Shell and user folders are in posix_shell.cpp, the file system's
 // primitives in posix_files.cpp.
+#include "platform/fault.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
 #include "platform/primitives.h"
@@ -369,7 +370,8 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
         if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(context, errno);
     }
     Fd out(fd);
-    int error = WriteAll(out.get(), bytes);
+    int error = fault::Before(fault::Operation::Write);
+    if (error == 0) error = WriteAll(out.get(), bytes);
     if (error == 0 && ::fsync(out.get()) != 0) error = errno;
     if (const int closeError = out.close(); error == 0) error = closeError;
     if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;

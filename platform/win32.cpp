@@ -328,7 +328,7 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
         h = Own(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h && (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) Fail(context, GetLastError());
     }
-    DWORD error = 0;
+    DWORD error = static_cast<DWORD>(fault::Before(fault::Operation::Write));
     while (!bytes.empty() && error == 0) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));

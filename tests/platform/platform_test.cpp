@@ -1055,6 +1055,32 @@ TEST_F(Moves, SameVolumeComparesTheNearestExistingParents)
     EXPECT_TRUE(SameVolume(other, other / "not" / "there"));
 }
 
+// What restore removes (a partial copy, the remnant of a deletion) carries the item's attributes:
+// read-only files and folders must go too, and a name with nothing there is no error.
+TEST_F(Moves, RemoveTreeTakesReadOnlyEntries)
+{
+    const fs::path bundle = Local("UAD A.vst3.vantorel-partial");
+    MakeBundle(bundle);
+    const fs::path locked = bundle / "Contents" / "Locked";
+    Put(locked / "a.bin", "a");
+#ifdef _WIN32
+    SetFileAttributesW((locked / "a.bin").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+#else
+    fs::permissions(locked / "a.bin", fs::perms::owner_read);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+#endif
+    RemoveTree(bundle);
+    EXPECT_FALSE(fs::exists(bundle));
+    Put(Local("UAD B.dll"), "b");
+#ifdef _WIN32
+    SetFileAttributesW(Local("UAD B.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+#endif
+    RemoveTree(Local("UAD B.dll"));
+    EXPECT_FALSE(fs::exists(Local("UAD B.dll")));
+    EXPECT_NO_THROW(RemoveTree(Local("not there")));
+}
+
 void Moves::CheckFileRules(const fs::path& away)
 {
     fs::create_directories(away);
