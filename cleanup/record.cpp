@@ -201,7 +201,7 @@ RunRecord::RunRecord(fs::path removalDir, Writer writer)
                 platform::CreateDirectories(removalDir_);
                 open_->file = std::make_unique<platform::AppendOnlyFile>(File());
             }
-            open_->file->Append(line);
+            open_->file->Append(line, durable_);
         };
     }
 }
@@ -213,8 +213,9 @@ fs::path RunRecord::File() const
     return AppendName(removalDir_, RunRecordName);
 }
 
-void RunRecord::Write(const std::string& line)
+void RunRecord::Write(const std::string& line, bool durable)
 {
+    durable_ = durable;
     if (!started_) {
         std::error_code ec;
         const bool exists = fs::exists(File(), ec);
@@ -260,14 +261,14 @@ Json Step(std::string_view step, std::uint64_t id)
 
 void RunRecord::Moved(std::uint64_t id)
 {
-    Write(Line(Step("moved", id)));
+    Write(Line(Step("moved", id)), false);
 }
 
 void RunRecord::MoveFailed(std::uint64_t id, std::string_view error)
 {
     Json j = Step("failed", id);
     j["error"] = error;
-    Write(Line(j));
+    Write(Line(j), false);
 }
 
 void RunRecord::Cancelled(Format format, int pass, const fs::path& before)
@@ -296,14 +297,14 @@ void RunRecord::Restoring(std::uint64_t id)
 
 void RunRecord::Restored(std::uint64_t id)
 {
-    Write(Line(Step("restored", id)));
+    Write(Line(Step("restored", id)), false);
 }
 
 void RunRecord::RestoreFailed(std::uint64_t id, std::string_view error)
 {
     Json j = Step("restore failed", id);
     j["error"] = error;
-    Write(Line(j));
+    Write(Line(j), false);
 }
 
 }  // namespace vantorel

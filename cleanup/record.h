@@ -75,7 +75,8 @@ RecordContents ReadRunRecord(const std::filesystem::path& file);
 
 class RunRecord {
 public:
-    // Writes one line, on the disk when it returns; throws when it cannot.
+    // Writes one line; throws when it cannot. The line must survive the process when the call
+    // returns, and a line written ahead of a move must be on the disk (see Write).
     using Writer = std::function<void(std::string_view line)>;
 
     // The record of the run whose removal folder this is. The file is made at the first line
@@ -103,11 +104,16 @@ public:
     void ContinueAfter(std::uint64_t lastId) { nextId_ = lastId + 1; }
 
 private:
-    void Write(const std::string& line);
+    // A line that says what is about to happen is on the disk before the call returns. A line
+    // that says how a move ended is only handed to the system: a lost machine may take it away,
+    // which leaves that item in flight, and in-flight items are settled from the disk. The next
+    // durable line takes it to the disk anyway. One wait per move instead of two.
+    void Write(const std::string& line, bool durable = true);
 
     std::filesystem::path removalDir_;
     Writer writer_;
     bool started_ = false;
+    bool durable_ = true;  // of the line being written, for the file's own writer
     std::uint64_t nextId_ = 1;
     struct Open;
     std::unique_ptr<Open> open_;

@@ -39,7 +39,7 @@ AppendOnlyFile::~AppendOnlyFile()
         CloseHandle(static_cast<HANDLE>(handle_));
 }
 
-void AppendOnlyFile::Append(std::string_view bytes)
+void AppendOnlyFile::Append(std::string_view bytes, bool durable)
 {
     if (const int error = fault::Before(fault::Operation::Write))
         Fail("Cannot write", file_, error);
@@ -50,7 +50,7 @@ void AppendOnlyFile::Append(std::string_view bytes)
             Fail("Cannot write", file_, static_cast<int>(GetLastError()));
         bytes.remove_prefix(written);
     }
-    if (!FlushFileBuffers(static_cast<HANDLE>(handle_)))
+    if (durable && !FlushFileBuffers(static_cast<HANDLE>(handle_)))
         Fail("Cannot write", file_, static_cast<int>(GetLastError()));
 }
 
@@ -69,7 +69,7 @@ AppendOnlyFile::~AppendOnlyFile()
         ::close(fd_);
 }
 
-void AppendOnlyFile::Append(std::string_view bytes)
+void AppendOnlyFile::Append(std::string_view bytes, bool durable)
 {
     if (const int error = fault::Before(fault::Operation::Write))
         Fail("Cannot write", file_, error);
@@ -81,7 +81,7 @@ void AppendOnlyFile::Append(std::string_view bytes)
             Fail("Cannot write", file_, errno);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL)
+    if (durable && ::fdatasync(fd_) != 0 && errno != EINVAL)
         Fail("Cannot write", file_, errno);
 }
 

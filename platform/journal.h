@@ -16,8 +16,10 @@ public:
     AppendOnlyFile(const AppendOnlyFile&) = delete;
     AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
 
-    // Writes the bytes at the end and flushes them to the disk. Throws SystemError.
-    void Append(std::string_view bytes);
+    // Writes the bytes at the end, where they survive the process at once. With `durable`, the
+    // call also waits until they are on the disk, so they survive a lost machine too (and so
+    // does everything appended before). Throws SystemError.
+    void Append(std::string_view bytes, bool durable = true);
 
 private:
     std::filesystem::path file_;
