@@ -270,9 +270,9 @@ void TVantorelForm::CreateControls()
 {
     // Creation order is the Tab order: the header row by row, the lists, then the footer.
     for (int i = 0; i < kHeaderButtonCount; ++i) {
-        const HeaderButtonSpec& spec = kHeaderButtons[i];
-        CreateButton(this->*spec.button, IdFirstHeaderButton + i, spec.text, spec.toggle, spec.startsDown,
-                     spec.textColour);
+        const HeaderButtonSpec& entry = kHeaderButtons[i];
+        CreateButton(this->*entry.button, IdFirstHeaderButton + i, entry.text, entry.toggle, entry.startsDown,
+                     entry.textColour);
     }
     EnableWindow(CleanBtn.hwnd, FALSE);
 
@@ -309,7 +309,7 @@ void TVantorelForm::ApplyDpi()
     auto setFont = [this](HWND control, theme::FontKind kind) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(theme::FontAt(dpi_, kind)), TRUE);
     };
-    for (const HeaderButtonSpec& spec : kHeaderButtons) setFont((this->*spec.button).hwnd, spec.font);
+    for (const HeaderButtonSpec& entry : kHeaderButtons) setFont((this->*entry.button).hwnd, entry.font);
     setFont(HeaderLabel, theme::FontKind::Header);
     LicList.ApplyDpi(dpi_, kKeepColumnWidth);
     DemoList.ApplyDpi(dpi_, kKeepColumnWidth);
