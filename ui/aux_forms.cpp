@@ -200,18 +200,7 @@ void TToolForm::ApplyLayout()
 
 void TToolForm::CentreOn(HWND owner)
 {
-    RECT me{}, area{};
-    GetWindowRect(hwnd_, &me);
-    MONITORINFO mi{sizeof(mi)};
-    GetMonitorInfoW(MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-    if (!owner || !GetWindowRect(owner, &area)) area = mi.rcWork;
-    const int w = me.right - me.left, h = me.bottom - me.top;
-    // Centred on the owner, yet whole on its screen when the owner hangs over an edge.
-    const int x = std::clamp(static_cast<int>(area.left + (area.right - area.left - w) / 2),
-                             static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
-    const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
-                             static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
-    SetWindowPos(hwnd_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    theme::CentreOn(hwnd_, owner);
 }
 
 void TToolForm::ShowModal(HWND owner)

@@ -219,17 +219,7 @@ void TPreviewForm::Layout()
 
 void TPreviewForm::CentreOn(HWND owner)
 {
-    RECT me{}, area{};
-    GetWindowRect(hwnd_, &me);
-    MONITORINFO mi{sizeof(mi)};
-    GetMonitorInfoW(MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-    if (!owner || !GetWindowRect(owner, &area)) area = mi.rcWork;
-    const int w = me.right - me.left, h = me.bottom - me.top;
-    const int x = std::clamp(static_cast<int>(area.left + (area.right - area.left - w) / 2),
-                             static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
-    const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
-                             static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
-    SetWindowPos(hwnd_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    theme::CentreOn(hwnd_, owner);
 }
 
 void TPreviewForm::ShowModal(HWND owner, std::vector<PreviewRow> rows)

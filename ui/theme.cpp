@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -112,6 +113,21 @@ void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
     const bool top = (GetWindowLongW(item.hwndItem, GWL_STYLE) & BS_TOP) != 0;
     DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | (top ? DT_TOP : DT_VCENTER));
     SelectObject(dc, oldFont);
+}
+
+void CentreOn(HWND window, HWND owner)
+{
+    RECT me{}, area{};
+    GetWindowRect(window, &me);
+    MONITORINFO mi{sizeof(mi)};
+    GetMonitorInfoW(MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTOPRIMARY), &mi);
+    if (!owner || !GetWindowRect(owner, &area)) area = mi.rcWork;
+    const int w = me.right - me.left, h = me.bottom - me.top;
+    const int x = std::clamp(static_cast<int>(area.left + (area.right - area.left - w) / 2),
+                             static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
+    const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
+                             static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
+    SetWindowPos(window, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace vantorel::theme

@@ -39,6 +39,10 @@ HFONT FontAt(int dpi, FontKind kind);
 
 HBRUSH Brush(COLORREF colour);
 
+// Centres a window on its owner (on the work area without one), yet whole on the owner's screen
+// when the owner hangs over an edge; on top, not activated.
+void CentreOn(HWND window, HWND owner);
+
 // Draws an owner-drawn push or toggle button in the program's look.
 void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down);
 
