@@ -10,6 +10,7 @@
 
 #include "cleanup/folders.h"
 #include "cleanup/record.h"
+#include "lists/lists.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -18,61 +19,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// A decimal number, blanks around it allowed: true unless its value is zero.
-std::optional<bool> ReadNumber(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    bool digits = false, nonZero = false;
-    auto mantissa = [&] {
-        for (; i < s.size() && IsDigit(s[i]); ++i) {
-            digits = true;
-            nonZero = nonZero || s[i] != '0';
-        }
-    };
-    mantissa();
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        mantissa();
-    }
-    if (!digits)
-        return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        const std::size_t start = i;
-        while (i < s.size() && IsDigit(s[i]))
-            ++i;
-        if (i == start)
-            return std::nullopt;
-    }
-    if (i != s.size())
-        return std::nullopt;
-    return nonZero;
-}
-
-// A keep cell: "True" or "False" in any letter case, or a number; nullopt for anything else,
-// which each grid reads with its own default.
-std::optional<bool> ReadKeepCell(std::string_view text)
-{
-    if (text::EqualsIgnoringAsciiCase(text, "true"))
-        return true;
-    if (text::EqualsIgnoringAsciiCase(text, "false"))
-        return false;
-    return ReadNumber(text);
-}
 
 // A grid's rows by their folded names, built once, so that a decision costs the names of its
 // key, not names times rows. Rows come in grid order, as a scan from the first row meets them.
@@ -227,6 +173,7 @@ struct RunContext {
     RunRecord* record;
     RunObserver* observer;
     std::set<fs::path> madeFolders;
+    std::vector<fs::path> moved;  // sources and destinations of the items moved, as the sub-path rule reads them
 
     RunContext(const CleanupInput& in, const fs::path& removal, CleanupLog& l, RunReport* rep, RunRecord* rec,
                RunObserver* obs)
@@ -282,10 +229,11 @@ std::optional<PlannedItem> DescribeItem(const ScanRoot& root, const fs::path& so
     return item;
 }
 
-std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir)
+std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir,
+                                     const std::vector<fs::path>* listed = nullptr)
 {
     std::vector<PlannedItem> items;
-    for (const auto& source : ListFolder(root.folder, format)) {
+    for (const auto& source : listed ? *listed : ListFolder(root.folder, format)) {
         if (auto item = DescribeItem(root, source, format, removalDir))
             items.push_back(std::move(*item));
     }
@@ -334,9 +282,10 @@ void MoveItem(RunContext& run, ItemRecord& rec)
 }
 
 // One pass; false when the observer asked to stop, with the report saying where.
-bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
+bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
+             const std::vector<fs::path>* listed = nullptr)
 {
-    const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir);
+    const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir, listed);
     if (run.observer)
         run.observer->PassStarted(format, pass, items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -371,6 +320,10 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
             rec.error = e.what();
             run.log.AddLog("Error processing " + item.fileKey + ". " + e.what());
         }
+        if (rec.result == ItemResult::Moved) {
+            run.moved.push_back(Normalised(rec.source));
+            run.moved.push_back(Normalised(rec.destination));
+        }
         if (run.observer)
             run.observer->ItemFinished(rec);
         if (run.report)
@@ -382,6 +335,33 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
 ScanRoot RootOf(const fs::path& folder)
 {
     return {folder, Normalised(folder)};
+}
+
+// Whether path lies in folder, both as Normalised gives them. Letter case is folded, so that a
+// doubt always counts as inside: a listing is reused only when nothing moved could be in it.
+bool LiesIn(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty())
+            continue;
+        if (p == path.end() || text::FoldAscii(platform::PathToUtf8(*p)) != text::FoldAscii(platform::PathToUtf8(*f)))
+            return false;
+    }
+    return true;
+}
+
+// The listing made before the run, while it still shows the folder as it is.
+const std::vector<fs::path>* StillValid(const RunContext& run, const RunListing* listing, Format format,
+                                        const ScanRoot& root)
+{
+    if (!listing || !listing->entries[format])
+        return nullptr;
+    for (const fs::path& moved : run.moved) {
+        if (LiesIn(moved, root.normal))
+            return nullptr;
+    }
+    return &*listing->entries[format];
 }
 
 }  // namespace
@@ -490,8 +470,25 @@ void CleanUpFolder(const CleanupInput& input, const fs::path& folder, Format for
     RunPass(run, RootOf(folder), format, 1);
 }
 
+RunListing ListRun(const CleanupInput& input)
+{
+    RunListing listing;
+    for (const FormatInfo& info : Formats) {
+        const CleanupFolderInput& folder = input.folders[info.format];
+        if (!ShouldProcess(folder))
+            continue;
+        try {
+            listing.entries[info.format] = ListFolder(folder.folder, info.format);
+        } catch (const std::exception&) {
+            // The run meets the folder in its turn and reports it there.
+            listing.complete = false;
+        }
+    }
+    return listing;
+}
+
 RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, CleanupLog& log, RunRecord* record,
-                         RunObserver* observer)
+                         RunObserver* observer, const RunListing* listing)
 {
     RunReport report;
     RunContext run(input, removalDir, log, &report, record, observer);
@@ -505,7 +502,8 @@ RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, 
         const ScanRoot root = RootOf(folder.folder);
         // A second pass picks up what the first could not move.
         for (int pass = 1; pass <= 2; ++pass) {
-            if (!RunPass(run, root, info.format, pass)) {
+            const std::vector<fs::path>* listed = pass == 1 ? StillValid(run, listing, info.format, root) : nullptr;
+            if (!RunPass(run, root, info.format, pass, listed)) {
                 log.AddLog("Cleanup cancelled");
                 if (record) {
                     try {
@@ -553,7 +551,7 @@ std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const fs::path& f
     return plan;
 }
 
-std::vector<PlannedItem> PlanRun(const CleanupInput& input, const fs::path& removalDir)
+std::vector<PlannedItem> PlanListed(const CleanupInput& input, const RunListing& listing, const fs::path& removalDir)
 {
     const Decider decider(input.catalogue, input.licList, input.demoList, input.keepMono);
     std::vector<PlannedItem> plan;
@@ -561,12 +559,18 @@ std::vector<PlannedItem> PlanRun(const CleanupInput& input, const fs::path& remo
         const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
             continue;
-        for (auto& item : DescribeAll(RootOf(folder.folder), info.format, removalDir)) {
+        const auto& listed = listing.entries[info.format];
+        for (auto& item : DescribeAll(RootOf(folder.folder), info.format, removalDir, listed ? &*listed : nullptr)) {
             item.decision = decider.Decide(item.fileKey);
             plan.push_back(std::move(item));
         }
     }
     return plan;
+}
+
+std::vector<PlannedItem> PlanRun(const CleanupInput& input, const fs::path& removalDir)
+{
+    return PlanListed(input, RunListing{}, removalDir);
 }
 
 }  // namespace vantorel

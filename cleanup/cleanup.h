@@ -172,11 +172,22 @@ void CleanUpFolder(const CleanupInput& input, const std::filesystem::path& folde
                    const std::filesystem::path& removalDir, CleanupLog& log, RunReport* report = nullptr,
                    RunRecord* record = nullptr, RunObserver* observer = nullptr);
 
+// The entries of the folders a run processes, listed once before anything moves. A plan is
+// made from it, and a run's first pass over a folder uses it as long as nothing the run has
+// moved lies in that folder. A folder that could not be listed has nothing here: the run lists
+// it in its turn and meets the error there, after the folders before it, as without a listing.
+struct RunListing {
+    PerFormat<std::optional<std::vector<std::filesystem::path>>> entries;
+    bool complete = true;  // false when some folder the run processes could not be listed
+};
+RunListing ListRun(const CleanupInput& input);
+
 // Every enabled folder that exists, in the table's order: separator, header, separator, then
 // two passes. Other folders leave no line. A stop that the observer asks for is logged as
 // "Cleanup cancelled" and ends the passes there.
 RunReport ProcessFolders(const CleanupInput& input, const std::filesystem::path& removalDir, CleanupLog& log,
-                         RunRecord* record = nullptr, RunObserver* observer = nullptr);
+                         RunRecord* record = nullptr, RunObserver* observer = nullptr,
+                         const RunListing* listing = nullptr);
 
 // The end of a run: "Cleanup finished", the removal folder created (an existing one is fine),
 // the log saved. Throws when either cannot be done; the message then names the removal folder
@@ -197,6 +208,9 @@ std::optional<PlannedItem> PlaceItem(const std::filesystem::path& folder, const 
                                      Format format, const std::filesystem::path& removalDir);
 // PlanFolder over every folder that ProcessFolders would process, one pass each.
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const std::filesystem::path& removalDir);
+// The same from a listing made before; a folder the listing lacks is listed now.
+std::vector<PlannedItem> PlanListed(const CleanupInput& input, const RunListing& listing,
+                                    const std::filesystem::path& removalDir);
 
 // Whether a run would process this folder: its box is ticked and it exists as a directory.
 bool ShouldProcess(const CleanupFolderInput& folder);

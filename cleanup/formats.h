@@ -18,6 +18,7 @@ struct FormatInfo {
     std::string_view mask;           // "*.vst3": names ending in ".vst3", any letter case
     std::string_view extension;      // the mask without its "*": what a removed item is named with
     std::string_view tag;            // the folder in the removal folder, and the name in records
+    std::string_view displayName;    // the format as people call it, in the window and on the terminal
     platform::EntryKind kind;        // files (VST2 libraries) or directories (bundles)
     std::string_view logHeader;      // the clean-up log's line before the folder's passes
     std::string_view restoreHeader;  // the restore log's line before the folder's items
@@ -26,11 +27,11 @@ struct FormatInfo {
 };
 
 inline constexpr std::array<FormatInfo, 3> Formats{{
-    {Format::Vst3, "*.vst3", ".vst3", "VST3", platform::EntryKind::Directories, "Proccessing VST3s...",
+    {Format::Vst3, "*.vst3", ".vst3", "VST3", "VST3", platform::EntryKind::Directories, "Proccessing VST3s...",
      "Restoring VST3s...", "vst3", "C:\\Program Files\\Common Files\\VST3\\"},
-    {Format::Vst2, "*.dll", ".dll", "VST", platform::EntryKind::Files, "Proccessing VST2s...", "Restoring VST2s...",
+    {Format::Vst2, "*.dll", ".dll", "VST", "VST2", platform::EntryKind::Files, "Proccessing VST2s...", "Restoring VST2s...",
      "vst2", "C:\\Program Files\\Steinberg\\VSTPlugins\\"},
-    {Format::Aax, "*.aaxplugin", ".aaxplugin", "AAX", platform::EntryKind::Directories, "Proccessing AAXs...",
+    {Format::Aax, "*.aaxplugin", ".aaxplugin", "AAX", "AAX", platform::EntryKind::Directories, "Proccessing AAXs...",
      "Restoring AAXs...", "aax", "C:\\Program Files\\Common Files\\Avid\\Audio\\Plug-Ins\\"},
 }};
 

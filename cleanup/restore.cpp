@@ -408,7 +408,7 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             throw RestoreRefused(Quoted(removalDir) + " holds no run record, so where its " + std::string(info.tag) +
                                  " items came from can only be read from its layout, which fits only a plug-in folder "
                                  "that ends in \"" + std::string(VendorFolder) + "\"; " +
-                                 Quoted(options.folders[info.format]) + " does not. Nothing was changed.",
+                                 Quoted(options.folders[info.format]) + " does not.",
                                  info.format);
         report.formats.push_back(info.format);
     }

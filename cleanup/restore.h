@@ -31,10 +31,14 @@ namespace vantorel {
 // The message suits every front end; how the user names another plug-in folder is theirs to add.
 class RestoreRefused : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
-    RestoreRefused(const std::string& what, Format format) : std::runtime_error(what), folderToName(format)
+    explicit RestoreRefused(const std::string& why) : std::runtime_error(why), reason(why) {}
+    // Refused for the folder given for format; the message then ends in "Nothing was changed."
+    RestoreRefused(const std::string& why, Format format)
+        : std::runtime_error(why + " Nothing was changed."), reason(why), folderToName(format)
     {
     }
+    // The message without "Nothing was changed.", for a front end that says so in its own way.
+    std::string reason;
     // The format whose plug-in folder must be named differently, when that is the reason.
     std::optional<Format> folderToName;
 };

@@ -176,16 +176,8 @@ void ApplyConfig(Lists& lists, const fs::path& file)
 // and a --keep that silently kept nothing would let the plug-in go.
 void ApplyKeepChoice(Lists& lists, const std::string& name, bool keep)
 {
-    bool any = false;
-    for (Grid* grid : {&lists.licList, &lists.demoList}) {
-        for (auto& row : grid->rows) {
-            if (row[kNameColumn] == name) {
-                row[kKeepColumn] = KeepText(keep);
-                any = true;
-            }
-        }
-    }
-    if (!any) throw InputError("no plug-in named " + Quoted(name) + " in either list");
+    const std::size_t ticked = TickRowsNamed(lists.licList, name, keep) + TickRowsNamed(lists.demoList, name, keep);
+    if (ticked == 0) throw InputError("no plug-in named " + Quoted(name) + " in either list");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string FolderOptionsHelp()
     for (const FormatInfo& f : Formats) {
         std::string option = "      --" + std::string(f.option) + " DIR";
         option.resize(27, ' ');
-        out += option + "the " + (f.format == Format::Vst2 ? std::string("VST2") : std::string(f.tag)) +
+        out += option + "the " + std::string(f.displayName) +
                " folder, by default\n                           " + U8(d.Of(f.format).folder) + "\n";
         noOptions += (noOptions.empty() ? "" : ", ") + std::string("--no-") + std::string(f.option);
     }

@@ -1,6 +1,6 @@
 // vantorel-cli: the clean-up of the window, from a command line. It reads the same profile,
 // applies the same configuration and list rules, and runs the same engine (PlanRun for a plan,
-// NameFreeRun / ProcessFolders / FinishRun for a clean-up), so what it shows and does can never
+// CleanupSession for a clean-up), so what it shows and does can never
 // differ from the window's run. It adds one thing the window lacks: putting a removal folder's
 // items back where they came from. Each command lives in a file of its own.
 #include <algorithm>

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#include "cleanup/present.h"
 #include "cleanup/record.h"
+#include "cleanup/session.h"
 #include "cli/common.h"
 #include "cli/console.h"
+#include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "platform/platform.h"
 
@@ -17,20 +20,7 @@ namespace {
 std::string Reasons(const Decision& d)
 {
     std::string out;
-    for (const auto& m : d.matches)
-        out += "          " + std::string(m.list == ListId::LicList ? "licensed " : "demo     ") + Quoted(m.name) + " " +
-               m.keepText + "\n";
-    if (d.NotFound()) {
-        std::string why = "not in the catalogue";
-        if (d.inCatalogue) {
-            why = "licence names";
-            for (std::size_t i = 0; i < d.licenceNames.size(); ++i) why += (i ? ", " : " ") + Quoted(d.licenceNames[i]);
-        }
-        out += "          not found in List! (" + why + ")\n";
-    }
-    if (d.mono)
-        out += d.keepMono ? "          mono     \"(m)\" in the name; the lists decide (--mono keep)\n"
-                          : "          mono     \"(m)\" in the name; removed (--mono remove)\n";
+    for (const auto& line : ReasonLines(d)) out += "          " + Shown(line) + "\n";
     return out;
 }
 
@@ -73,15 +63,14 @@ std::string FolderState(const FolderOption& f, const FormatInfo& info)
 
 std::string Relative(const fs::path& p, const fs::path& base)
 {
-    const fs::path r = p.lexically_relative(base);
-    return ShownPath(r.empty() ? p : r);
+    return Shown(SubPath(p, base));
 }
 
 // Both outputs walk the items folder by folder; `word` gives the first word of an item's line.
 // The plan adds why, and where a removed item goes.
 template <class Item, class Word>
 std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::path& removalDir, bool reasons,
-                      Word word)
+                      Word word, const std::vector<std::vector<std::size_t>>& clashes = {})
 {
     std::string out;
     for (const FormatInfo& f : Formats) {
@@ -89,7 +78,8 @@ std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::
         const std::string state = FolderState(folder, f);
         out += "\n" + std::string(f.tag) + "  " + ShownPath(folder.folder) + (state.empty() ? "" : "  (" + state + ")") +
                "\n";
-        for (const auto& item : items) {
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const auto& item = items[index];
             if (item.format != f.format) continue;
             const std::string w = word(item);
             out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) +
@@ -100,6 +90,9 @@ std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::
                 out += "          to       " +
                        (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
                        "\n";
+            if (index < clashes.size())
+                for (const std::size_t other : clashes[index])
+                    out += "          clash    the same place as " + Relative(items[other].source, folder.folder) + "\n";
         }
     }
     return out;
@@ -135,14 +128,21 @@ int PlanCommand(const std::vector<std::string>& args)
     const std::vector<PlannedItem> plan = Plan(run.Input(), names.removalDir);
     const auto moves = std::count_if(plan.begin(), plan.end(),
                                      [](const PlannedItem& i) { return i.decision.outcome == Outcome::Removing; });
-    if (run.lists.licList.RowCount() == 0)
+    const auto clashes = FindClashes(plan);
+    if (!HasLicensedPlugin(run.Input()))
         WriteErr("vantorel-cli: note: the profile lists no licensed plug-in, so \"clean\" would refuse to run\n");
     if (run.options.json) {
         Json items = Json::array();
-        for (const auto& item : plan) {
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const PlannedItem& item = plan[i];
             Json j = {{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
                       {"destination", U8(item.destination)}};
             j.update(DecisionJson(item.decision));
+            if (!clashes[i].empty()) {
+                Json others = Json::array();
+                for (const std::size_t other : clashes[i]) others.push_back(U8(plan[other].source));
+                j["clashesWith"] = others;
+            }
             items.push_back(std::move(j));
         }
         const Json doc = {{"removalDir", U8(names.removalDir)}, {"keepMono", run.options.keepMono},
@@ -155,9 +155,8 @@ int PlanCommand(const std::vector<std::string>& args)
                       ShownPath(names.removalDir) + "\n";
     out += ItemsText(run, plan, names.removalDir, true, [](const PlannedItem& i) {
         return std::string(i.decision.outcome == Outcome::Removing ? "move" : "keep");
-    });
-    out += "\n" + std::to_string(plan.size()) + " items: " + std::to_string(moves) + " to move, " +
-           std::to_string(static_cast<long>(plan.size()) - moves) + " to keep.\n";
+    }, clashes);
+    out += "\n" + PlanSummary(plan) + "\n";
     WriteOut(out);
     return kDone;
 }
@@ -166,7 +165,7 @@ int CleanCommand(const std::vector<std::string>& args)
 {
     Run run = PrepareRun("clean", args);
     if (run.options.help) return WriteOut(CommandHelp("clean")), kDone;
-    if (run.lists.licList.RowCount() == 0)
+    if (!HasLicensedPlugin(run.Input()))
         throw InputError("\"" + U8(*run.options.profile) +
                          "\" lists no licensed (\"Authorized\") plug-in; a clean-up needs at least one");
     if (!Confirmed(run.options)) {
@@ -174,28 +173,33 @@ int CleanCommand(const std::vector<std::string>& args)
         return kDone;
     }
 
-    // The window's run, step by step, in a removal folder no earlier run uses.
+    // The window's run, step by step, in a removal folder no other run uses.
     CleanupLog log;
-    const RunNames names = NameFreeRun(run.desktop, log.GetClock());
-    RunRecord record(names.removalDir);
+    const CleanupInput input = run.Input();
+    CleanupSession session(input, run.desktop, log);
+    const RunNames& names = session.Names();
     RunReport report;
-    try {
-        // On a terminal, one line that follows the items; it is gone before anything else is said.
-        ProgressLine line(ErrorIsTerminal(), [](std::string_view text) { WriteErr(text); });
-        CleanProgress progress(line);
-        report = ProcessFolders(run.Input(), names.removalDir, log, &record, &progress);
-    } catch (const std::exception& e) {
-        // Items may have moved already, so this is no input error: say where they are.
-        WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +
-                 "\nThe run record and the items moved so far are in " + ShownPath(names.removalDir) +
-                 "; no log was written.\n");
-        return kItemErrors;
-    }
-    try {
-        FinishRun(names, log, &record);
-    } catch (const std::exception& e) {
-        WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) + "\n");
-        return kItemErrors;
+    {
+        // Ctrl+C stops the run as the window's Cancel does, and the run's end is still written.
+        InterruptGuard interrupts;
+        try {
+            // On a terminal, one line that follows the items; it is gone before anything else is said.
+            ProgressLine line(ErrorIsTerminal(), [](std::string_view text) { WriteErr(text); });
+            CleanProgress progress(line);
+            report = session.Run(&progress);
+        } catch (const std::exception& e) {
+            // Items may have moved already, so this is no input error: say where they are.
+            WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +
+                     "\nThe run record and the items moved so far are in " + ShownPath(names.removalDir) +
+                     "; no log was written.\n");
+            return kItemErrors;
+        }
+        try {
+            session.Finish();
+        } catch (const std::exception& e) {
+            WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) + "\n");
+            return kItemErrors;
+        }
     }
 
     std::vector<std::string> errors;
@@ -204,7 +208,8 @@ int CleanCommand(const std::vector<std::string>& args)
     const std::vector<ItemRecord> items = report.Items();
     const auto moved = static_cast<long>(report.Count(ItemResult::Moved));
     const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
-    const int code = errors.empty() && failed == 0 ? kDone : kItemErrors;
+    const int code = errors.empty() && failed == 0 && !report.cancelled ? kDone : kItemErrors;
+    const std::string stoppedIn = report.stoppedIn ? std::string(InfoOf(*report.stoppedIn).tag) : std::string();
 
     if (run.options.json) {
         Json list = Json::array();
@@ -212,10 +217,12 @@ int CleanCommand(const std::vector<std::string>& args)
             list.push_back({{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
                             {"destination", U8(item.destination)}, {"outcome", OutcomeName(item.decision.outcome)},
                             {"result", ItemResultName(item.result)}});
-        const Json doc = {{"removalDir", U8(names.removalDir)}, {"logFile", U8(names.logFile)},
-                          {"runRecord", U8(record.File())}, {"keepMono", run.options.keepMono},
+        Json doc = {{"removalDir", U8(names.removalDir)}, {"logFile", U8(names.logFile)},
+                          {"runRecord", U8(session.Record().File())}, {"keepMono", run.options.keepMono},
                           {"folders", FoldersJson(run)}, {"items", list}, {"errors", errors}, {"log", log.Lines()},
                           {"summary", {{"moved", moved}, {"failed", failed}}}};
+        if (report.cancelled)
+            doc["cancelled"] = {{"tag", stoppedIn}, {"pass", report.stoppedInPass}, {"before", U8(report.stoppedBefore)}};
         WriteOut(Dump(doc));
         return code;
     }
@@ -227,6 +234,9 @@ int CleanCommand(const std::vector<std::string>& args)
         out += "\nErrors:\n";
         for (const auto& e : errors) out += "  " + Shown(e) + "\n";
     }
+    if (report.cancelled)
+        out += "\nCancelled in " + stoppedIn + ", pass " + std::to_string(report.stoppedInPass) + ", before " +
+               ShownPath(report.stoppedBefore) + "; nothing after it was looked at.\n";
     out += "\nClean up finished! " + std::to_string(moved) + " moved, " + std::to_string(failed) + " failed.\n";
     out += "Log: " + ShownPath(names.logFile) + "\n";
     WriteOut(out);

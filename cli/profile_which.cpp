@@ -1,6 +1,7 @@
 // profile and which: the lists a profile gives, and the licence names of a file key.
 #include "cli/common.h"
 #include "cli/console.h"
+#include "config/config.h"
 #include "platform/platform.h"
 
 namespace vantorel::cli {
@@ -12,20 +13,14 @@ int ProfileCommand(const std::vector<std::string>& args)
     ExpectOperands(o, 1, "FILE");
     const Lists lists = LoadProfile(platform::PathFromUtf8(o.operands[0]));
     if (o.json) {
-        // The members of the configuration file, so the output can be edited and loaded back.
-        auto rows = [](const Grid& g) {
-            Json a = Json::array();
-            for (const auto& row : g.rows) a.push_back({{"Checked", row[kKeepColumn] == kTrueText}, {"Text", row[kNameColumn]}});
-            return a;
-        };
-        const Json doc = {{"DemoList", rows(lists.demoList)}, {"LicList", rows(lists.licList)}};
-        WriteOut(Dump(doc));
+        // The configuration file itself, so the output can be edited and loaded back.
+        WriteOut(Dump(Json::parse(ConfigText(lists.demoList, lists.licList))));
         return kDone;
     }
     auto show = [](std::string_view title, const Grid& g) {
         std::string out = std::string(title) + " (" + std::to_string(g.RowCount()) + "):\n";
         for (const auto& row : g.rows)
-            out += std::string(row[kKeepColumn] == kTrueText ? "  [x] " : "  [ ] ") +
+            out += std::string(KeepTextIsExactlyTrue(row[kKeepColumn]) ? "  [x] " : "  [ ] ") +
                    (row[kNameColumn].empty() ? "\"\"" : Shown(row[kNameColumn])) + "\n";
         return out;
     };

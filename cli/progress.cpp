@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include "cleanup/present.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -78,7 +80,7 @@ void ProgressLine::Clear()
 
 void CleanProgress::PassStarted(Format format, int pass, std::size_t items)
 {
-    pass_ = std::string(format == Format::Vst2 ? "VST2" : InfoOf(format).tag) + ", pass " + std::to_string(pass);
+    pass_ = FormatDisplayName(format) + ", pass " + std::to_string(pass);
     items_ = items;
 }
 

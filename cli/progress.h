@@ -1,7 +1,7 @@
 // vantorel-cli's progress: one line on standard error that a clean-up or a restore rewrites in
 // place as it goes, for instance "VST3, pass 1: 12 of 93  UAD 4K Buss Compressor". Only on a
 // terminal: when standard error is a pipe or a file nothing is written, so scripts and their
-// logs see exactly what they saw before.
+// logs see exactly what they saw before. Both observers stop the run on an interrupt.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "cleanup/cleanup.h"
 #include "cleanup/restore.h"
+#include "cli/interrupt.h"
 
 namespace vantorel::cli {
 
@@ -44,6 +45,7 @@ public:
     explicit CleanProgress(ProgressLine& line) : line_(line) {}
     void PassStarted(Format format, int pass, std::size_t items) override;
     void ItemStarted(const PlannedItem& item, std::size_t index) override;
+    bool StopRequested() override { return InterruptRequested(); }
 
 private:
     ProgressLine& line_;
@@ -55,6 +57,7 @@ class RestoreProgress final : public RestoreObserver {
 public:
     explicit RestoreProgress(ProgressLine& line) : line_(line) {}
     void ItemStarted(const RestoredItem& item, std::size_t index, std::size_t count) override;
+    bool StopRequested() override { return InterruptRequested(); }
 
 private:
     ProgressLine& line_;

@@ -3,6 +3,7 @@
 #include "cleanup/restore.h"
 #include "cli/common.h"
 #include "cli/console.h"
+#include "cli/interrupt.h"
 #include "cli/progress.h"
 
 namespace vantorel::cli {
@@ -22,6 +23,8 @@ int RestoreCommand(const std::vector<std::string>& args)
     options.planOnly = o.planOnly;
     RestoreReport report;
     try {
+        // Ctrl+C stops the restore after the item in flight, as the window's Cancel does.
+        InterruptGuard interrupts;
         ProgressLine line(ErrorIsTerminal() && !o.planOnly, [](std::string_view text) { WriteErr(text); });
         RestoreProgress progress(line);
         report = Restore(removalDir, options, &platform::Now, &progress);
@@ -35,7 +38,8 @@ int RestoreCommand(const std::vector<std::string>& args)
     if (!report.logError.empty())
         WriteErr("vantorel-cli: the restore log could not be written: " + Shown(report.logError) + "\n");
     // A plan only shows; what it reports would be an error of the real restore.
-    const int code = !o.planOnly && (report.AnyItemError() || report.logFile.empty()) ? kItemErrors : kDone;
+    const int code =
+        !o.planOnly && (report.AnyItemError() || report.logFile.empty() || report.cancelled) ? kItemErrors : kDone;
 
     if (o.json) {
         Json list = Json::array();
@@ -48,9 +52,10 @@ int RestoreCommand(const std::vector<std::string>& args)
         }
         Json skipped = Json::array();
         for (const Format f : report.skipped) skipped.push_back(InfoOf(f).tag);
-        const Json doc = {{"removalDir", U8(removalDir)}, {"plan", o.planOnly}, {"fromRecord", report.fromRecord},
+        Json doc = {{"removalDir", U8(removalDir)}, {"plan", o.planOnly}, {"fromRecord", report.fromRecord},
                           {"logFile", report.logFile.empty() ? Json() : Json(U8(report.logFile))},
                           {"skipped", skipped}, {"items", list}};
+        if (report.cancelled) doc["cancelled"] = true;
         WriteOut(Dump(doc));
         return code;
     }
@@ -76,6 +81,9 @@ int RestoreCommand(const std::vector<std::string>& args)
     if (!o.planOnly) {
         out += std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(report.items.size()) +
                " items restored.\n";
+        if (report.cancelled)
+            out += "Cancelled after " + std::to_string(report.items.size()) +
+                   " items; restore the same folder again to bring back the rest.\n";
         if (!report.logFile.empty()) out += "Log: " + ShownPath(report.logFile) + "\n";
     }
     WriteOut(out);

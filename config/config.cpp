@@ -26,7 +26,7 @@ void SaveGrid(Json& root, const Grid& grid, const char* member)
     Json rows = Json::array();
     for (const auto& row : grid.rows) {
         Json element = Json::object();
-        element[kChecked] = row[kKeepColumn] == kTrueText;
+        element[kChecked] = KeepTextIsExactlyTrue(row[kKeepColumn]);
         element[kText] = row[kNameColumn];
         rows.push_back(std::move(element));
     }

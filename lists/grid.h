@@ -34,5 +34,8 @@ using RowStore = std::vector<GridRow>;
 using KeepFlags = std::unordered_map<std::string, bool>;
 
 inline const char* KeepText(bool keep) { return keep ? kTrueText : kFalseText; }
+// A keep cell as the configuration file saves it and the profile listing shows it: ticked only
+// when it reads exactly "True".
+inline bool KeepTextIsExactlyTrue(const std::string& keepText) { return keepText == kTrueText; }
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "lists/lists.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,75 @@ void ShowRecordedFlags(Grid& grid, const KeepFlags& flags)
 bool KeepTextIsTrue(std::string_view keepText)
 {
     return text::EqualsIgnoringAsciiCase(keepText, "true");
+}
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number, blanks around it allowed: true unless its value is zero.
+std::optional<bool> ReadNumber(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    bool digits = false, nonZero = false;
+    auto mantissa = [&] {
+        for (; i < s.size() && IsDigit(s[i]); ++i) {
+            digits = true;
+            nonZero = nonZero || s[i] != '0';
+        }
+    };
+    mantissa();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa();
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        if (i == start)
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    return nonZero;
+}
+
+}  // namespace
+
+std::optional<bool> ReadKeepCell(std::string_view text)
+{
+    if (text::EqualsIgnoringAsciiCase(text, "true"))
+        return true;
+    if (text::EqualsIgnoringAsciiCase(text, "false"))
+        return false;
+    return ReadNumber(text);
+}
+
+std::size_t TickRowsNamed(Grid& grid, std::string_view name, bool keep)
+{
+    std::size_t ticked = 0;
+    for (auto& row : grid.rows) {
+        if (row[kNameColumn] == name) {
+            row[kKeepColumn] = KeepText(keep);
+            ++ticked;
+        }
+    }
+    return ticked;
 }
 
 void CellClick(Grid& grid, KeepFlags& flags, int column, std::size_t row)

@@ -3,14 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "lists/grid.h"
 
 namespace vantorel {
 
-// True for a keep text that reads "True" in any letter case.
+// True for a keep text that reads "True" in any letter case: what a click and Reverse flip.
 bool KeepTextIsTrue(std::string_view keepText);
+// A keep cell as a clean-up decides by it: "True" or "False" in any letter case, or a decimal
+// number (blanks around it allowed), true unless zero. Nothing for any other text, which each
+// list reads with its own default.
+std::optional<bool> ReadKeepCell(std::string_view keepText);
+
+// Sets the keep text of every row named exactly name (letter case included); returns how many.
+std::size_t TickRowsNamed(Grid& grid, std::string_view name, bool keep);
 
 // A click on cell (column, row). Only the keep column reacts: the flag flips and the new flag is
 // recorded under the row's name. A row past the end (a click below the last row) does nothing.

@@ -40,4 +40,17 @@ void CreateDirectories(const fs::path& folder)
     }
 }
 
+bool SamePlace(const fs::path& a, const fs::path& b)
+{
+    return detail::SameName(a, b);
+}
+
+bool CreateNewDirectory(const fs::path& folder)
+{
+    const int error = detail::CreateFolder(folder, false);
+    if (error == detail::kErrorExists) return false;
+    if (error != 0) detail::Fail("Cannot create " + detail::Quote(folder), error);
+    return true;
+}
+
 }  // namespace vantorel::platform

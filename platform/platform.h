@@ -119,6 +119,10 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes);
 // Creates a folder with every missing parent; an existing folder is fine. Throws SystemError
 // "Cannot create "<path>": <the system's text>" naming the folder that could not be made.
 void CreateDirectories(const fs::path& folder);
+// Creates exactly this folder, in a parent that exists: true when this call made it, false when
+// the name was taken already, by a folder, a file or a link. Two callers racing for one name
+// never both get true. Throws SystemError "Cannot create "<path>": ..." for any other failure.
+bool CreateNewDirectory(const fs::path& folder);
 
 enum class EntryKind { Files, Directories };
 // Every file (or every directory) below root, at any depth, whose name ends in extension
@@ -133,6 +137,9 @@ std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view exten
 // True when both paths lie on the same volume (Windows: same root and volume; Linux: same device).
 // Paths that do not exist yet are judged by their nearest existing parent.
 bool SameVolume(const fs::path& a, const fs::path& b);
+// True when both paths name one place as this system compares names (ignoring case on Windows),
+// without looking at the disk.
+bool SamePlace(const fs::path& a, const fs::path& b);
 
 // A move across volumes never gives a partial item a real name, in either place: the copy
 // grows beside its destination under a name that no plug-in host and no clean-up listing takes

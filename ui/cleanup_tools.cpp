@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cleanup/present.h"
 #include "platform/platform.h"
 #include "ui/preview_form.h"
 #include "ui/vantorel_form.h"
@@ -27,18 +28,6 @@ CleanupTool CleanupToolOf(WPARAM command) noexcept
 }
 
 // --- Progress -------------------------------------------------------------------------------
-
-std::size_t ExpectedSteps(const CleanupInput& input, const std::filesystem::path& removalDir)
-{
-    try {
-        std::size_t steps = 0;
-        for (const PlannedItem& item : PlanRun(input, removalDir))
-            steps += item.decision.outcome == Outcome::Removing ? 1 : 2;
-        return steps;
-    } catch (const std::exception&) {
-        return 0;  // the run itself meets the folder that cannot be listed, and says so
-    }
-}
 
 void CleanupProgress::PassStarted(Format, int, std::size_t items)
 {
@@ -90,7 +79,7 @@ void TVantorelForm::PreviewMenuClick()
     // The same engine call, on the same input, as the clean-up button's run; the removal folder
     // named now only places the destinations, which the preview does not show.
     const CleanupInput input = CleanupInputAsShown();
-    const RunNames names = NameRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
+    const RunNames names = NameFreeRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
     TPreviewForm preview;
     preview.ShowModal(hwnd_, PreviewRows(input, PlanRun(input, names.removalDir)));
 }
@@ -110,10 +99,7 @@ void TVantorelForm::RestoreMenuClick()
         report = Restore(*chosen, options, VantorelUnit.LogList.GetClock(), &observer);
         total = observer.Count();
     } catch (const RestoreRefused& e) {
-        std::string why = e.what();
-        if (!why.empty() && why.back() != '.') why += '.';
-        if (why.find("Nothing was changed") == std::string::npos) why += " Nothing was changed.";
-        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + why);
+        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + RefusalText(e));
         return;
     }
     CurrentPrompts().ShowMessage(hwnd_, RestoreSummary(report, total));

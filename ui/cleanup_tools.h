@@ -28,14 +28,10 @@ void AddCleanupToolsToSystemMenu(HWND window);
 // The tool that a WM_SYSCOMMAND's wParam chooses, if any.
 [[nodiscard]] CleanupTool CleanupToolOf(WPARAM command) noexcept;
 
-// How many items a clean-up of input will handle, both passes counted: what the plan lists,
-// less the second look at what the first pass moves. 0 when the plan cannot tell.
-[[nodiscard]] std::size_t ExpectedSteps(const CleanupInput& input, const std::filesystem::path& removalDir);
-
 // A clean-up's items on a progress report; its Cancel ends the run before the next item.
 class CleanupProgress final : public RunObserver {
 public:
-    // expected: ExpectedSteps, or 0 to count pass by pass.
+    // expected: CleanupSession::StepCount, or 0 to count pass by pass.
     CleanupProgress(ProgressReport& report, std::size_t expected) : report_(report), expected_(expected) {}
     void PassStarted(Format format, int pass, std::size_t items) override;
     void ItemStarted(const PlannedItem& item, std::size_t index) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cleanup/present.h"
 #include "lists/grid.h"
 #include "platform/platform.h"
 #include "ui/theme.h"
@@ -12,49 +13,27 @@ namespace vantorel {
 
 // --- Rows ---------------------------------------------------------------------------------------
 
-namespace {
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-std::string Below(const std::filesystem::path& item, const std::filesystem::path& folder)
-{
-    const std::filesystem::path r = item.lexically_relative(folder);
-    return platform::PathToUtf8(r.empty() || *r.begin() == ".." ? item : r);
-}
-
-// The rows that decided, each with how the decision read its keep cell; then the two rules
-// that need no row.
-std::string Why(bool keepMono, const Decision& d)
-{
-    std::string why;
-    auto add = [&why](const std::string& part) { why += (why.empty() ? "" : "; ") + part; };
-    for (const MatchedRow& m : d.matches)
-        add(std::string(m.list == ListId::LicList ? "licensed " : "demo ") + Quoted(m.name) +
-            (m.keep ? " ticked" : " unticked"));
-    if (d.NotFound()) add("not found in List!");
-    if (d.mono) add(keepMono ? "mono \"(m)\"" : "mono \"(m)\" and Mono released");
-    return why;
-}
-
-}  // namespace
-
-std::string FormatDisplayName(Format f) { return f == Format::Vst2 ? "VST2" : std::string(InfoOf(f).tag); }
-
 std::vector<PreviewRow> PreviewRows(const CleanupInput& input, const std::vector<PlannedItem>& plan)
 {
+    const auto clashes = FindClashes(plan);
     std::vector<PreviewRow> rows;
     rows.reserve(plan.size());
-    for (const PlannedItem& item : plan)
-        rows.push_back({FormatDisplayName(item.format), Below(item.source, input.folders[item.format].folder),
-                        item.decision.outcome == Outcome::Removing, Why(input.keepMono, item.decision)});
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedItem& item = plan[i];
+        const std::filesystem::path& folder = input.folders[item.format].folder;
+        std::string why = ReasonSummary(item.decision);
+        for (const std::size_t other : clashes[i])
+            why += "; same place in the removal folder as " + SubPath(plan[other].source, folder);
+        rows.push_back({FormatDisplayName(item.format), SubPath(item.source, folder),
+                        item.decision.outcome == Outcome::Removing, why});
+    }
     return rows;
 }
 
 std::string PreviewSummary(const std::vector<PreviewRow>& rows)
 {
     const auto moves = std::count_if(rows.begin(), rows.end(), [](const PreviewRow& r) { return r.move; });
-    return std::to_string(rows.size()) + " items: " + std::to_string(moves) + " to move, " +
-           std::to_string(static_cast<long>(rows.size()) - moves) + " to keep.";
+    return PlanSummary(rows.size(), static_cast<std::size_t>(moves));
 }
 
 // --- The window ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cleanup/cleanup.h"
+#include "cleanup/present.h"
 #include "ui/base_window.h"
 
 namespace vantorel {
@@ -21,10 +22,8 @@ struct PreviewRow {
     bool operator==(const PreviewRow&) const = default;
 };
 
-// The format as the window names it: "VST3", "VST2", "AAX".
-std::string FormatDisplayName(Format format);
-
-// One row per planned item, in the order the run meets them.
+// One row per planned item, in the order the run meets them. Items that a clean-up would move to
+// one place in the removal folder name each other in their "why".
 std::vector<PreviewRow> PreviewRows(const CleanupInput& input, const std::vector<PlannedItem>& plan);
 // "N items: M to move, K to keep."
 std::string PreviewSummary(const std::vector<PreviewRow>& rows);

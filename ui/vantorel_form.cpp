@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/data_module.h"
-#include "cleanup/record.h"
+#include "cleanup/session.h"
 #include "config/config.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
@@ -636,21 +636,19 @@ void TVantorelForm::CleanBtnClick()
     if (!CurrentPrompts().AskYesNo(hwnd_, "Do you really want to clean up UAD Plugins?")) return;
     TVantorelUnit& u = VantorelUnit;
     u.LogList.Clear();
-    const RunNames names = NameRun(platform::PathFromUtf8(u.DesktopPath), u.LogList.GetClock());
-    u.RemovalDir = names.removalDir;
-    u.LogFile = names.logFile;
     const CleanupInput input = CleanupInputAsShown();
-    // Each move is written ahead in the removal folder's run record, so restore can undo it.
-    RunRecord record(u.RemovalDir);
+    CleanupSession session(input, platform::PathFromUtf8(u.DesktopPath), u.LogList);
+    u.RemovalDir = session.Names().removalDir;
+    u.LogFile = session.Names().logFile;
     {
         // The window answers, and Cancel is heard, between items; the dialog closes before the
         // finished box.
         auto progress = CurrentPrompts().StartProgress(hwnd_, "Cleaning up plug-ins");
-        CleanupProgress observer(*progress, ExpectedSteps(input, u.RemovalDir));
-        ProcessFolders(input, u.RemovalDir, u.LogList, &record, &observer);
+        CleanupProgress observer(*progress, session.StepCount());
+        session.Run(&observer);
     }
     CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
-    FinishRun(names, u.LogList, &record);
+    session.Finish();
 }
 
 // --- Configuration ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,7 +23,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -519,7 +522,203 @@ TEST_F(CliTree, ACleanUpKilledDuringACopyAcrossVolumesIsUndoneByRestore)
     for (const auto& e : fs::recursive_directory_iterator(removal))
         EXPECT_EQ(U8(e.path().filename()).find("UAD Neve 1073.dll"), std::string::npos) << U8(e.path());
 }
+
+// A folder whose full path is longer than the system takes: it cannot be listed, by root too.
+// Made and removed through folder handles, since no call that takes the whole path can reach it.
+fs::path MakeUnlistableFolder(const fs::path& parent)
+{
+    fs::create_directories(parent);
+    const std::string part(250, 'd');
+    fs::path deep = parent;
+    int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int depth = 0; fd >= 0 && U8(deep).size() <= 4200; ++depth) {
+        if (::mkdirat(fd, part.c_str(), 0755) != 0) break;
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        deep /= part;
+    }
+    if (fd >= 0) ::close(fd);
+    return U8(deep).size() > 4200 ? parent / part : fs::path();
+}
+
+void RemoveThroughHandles(int parentFd, const char* name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            std::vector<std::string> names;
+            while (const dirent* e = ::readdir(dir))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            for (const auto& n : names) RemoveThroughHandles(::dirfd(dir), n.c_str());
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+// A sub-folder that cannot be listed stops the run after the folders before it have moved items;
+// the user learns where those items are.
+TEST_F(CliTree, ACleanUpStoppedByAnUnlistableSubFolderNamesTheRemovalFolder)
+{
+    const fs::path deep = MakeUnlistableFolder(folders[1] / "Deep");
+    ASSERT_FALSE(deep.empty()) << "cannot build a folder deeper than the system lists";
+    const CliResult r = Cli(RunArgs("clean", {"--yes"}));
+    {
+        const int parent = ::open(deep.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        RemoveThroughHandles(parent, U8(deep.filename()).c_str());
+        ::close(parent);
+    }
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    const fs::path removal = RemovalFolder();
+    EXPECT_NE(r.err.find("the clean-up stopped: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(U8(removal)), std::string::npos) << r.err;
+    // VST3 came first and moved its items before VST2 could not be listed.
+    EXPECT_TRUE(fs::is_regular_file(removal / "Vantorel_run.jsonl"));
+    EXPECT_TRUE(fs::is_directory(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3"));
+    EXPECT_TRUE(fs::is_regular_file(folders[1] / "UAD Neve 1073.dll"));
+    for (const auto& e : fs::directory_iterator(removal)) EXPECT_NE(U8(e.path().extension()), ".log");
+}
+// Started with the given desktop, its standard output into a file; the caller waits for it.
+pid_t SpawnCli(std::vector<std::string> args, const fs::path& out)
+{
+    std::vector<std::string> argv{VANTOREL_CLI_UNIX};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Sends Ctrl+C's signal as soon as a copy of name grows in folder; the exit code, or -1 when the
+// copy was never seen.
+int InterruptDuringCopy(pid_t pid, const std::function<fs::path()>& folder, const std::string& name)
+{
+    std::error_code ec;
+    bool seen = false;
+    for (int spin = 0; spin < 400000 && !seen; ++spin) {
+        for (const auto& e : fs::directory_iterator(folder(), ec)) {
+            const std::string n = U8(e.path().filename());
+            if (n != name && n.rfind(name, 0) == 0) seen = true;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return -1;
+    }
+    if (seen) kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seen && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ctrl+C during a clean-up and then during a restore, each while a big library is copied to
+// another volume: each finishes that item, stops, and says where; a second restore brings the
+// tree back whole.
+TEST_F(CliTree, CtrlCStopsACleanUpAndARestoreAfterTheItemInFlight)
+{
+    const fs::path other = "/dev/shm";
+    std::error_code ec;
+    if (!fs::is_directory(other, ec) || vantorel::platform::SameVolume(other, root))
+        GTEST_SKIP() << "no second volume here";
+    otherDesktop = other / root.filename();
+    fs::create_directories(otherDesktop);
+    const fs::path big = folders[1] / "UAD Neve 1073.dll";
+    const std::uintmax_t bigSize = std::uintmax_t{128} << 20;
+    fs::remove(big);
+    const auto before = Snapshot(root);
+    WriteFile(big, "");
+    fs::resize_file(big, bigSize);
+    const fs::path out = scratch / "out.json";
+
+    auto args = RunArgs("clean", {"--yes", "--json"});
+    args[4] = U8(otherDesktop);
+    fs::path removal;
+    const auto removalVst2 = [&] {
+        for (const auto& e : fs::directory_iterator(otherDesktop, ec)) removal = e.path();
+        return removal / "VST" / "Universal Audio";
+    };
+    ASSERT_EQ(InterruptDuringCopy(SpawnCli(args, out), removalVst2, "UAD Neve 1073.dll"), 1);
+    json doc = json::parse(ReadFile(out));
+    ASSERT_TRUE(doc.contains("cancelled")) << doc.dump(2);
+    // Before the next item: in the same pass, or the second when the library came last.
+    EXPECT_EQ(doc["cancelled"]["tag"], "VST");
+    // The library in flight went whole; nothing after it was looked at, so no AAX item moved.
+    EXPECT_EQ(fs::file_size(removalVst2() / "UAD Neve 1073.dll"), bigSize);
+    EXPECT_FALSE(fs::exists(big));
+    EXPECT_TRUE(fs::is_directory(folders[2] / "UAD Neve 1073.aaxplugin"));
+    const std::string log = ReadFile(P(doc["logFile"].get<std::string>()));
+    const auto cancelled = log.find(" - Cleanup cancelled\r\n");
+    ASSERT_NE(cancelled, std::string::npos) << log;
+    EXPECT_LT(log.find(" - Removing   UAD Neve 1073\r\n"), cancelled);
+    EXPECT_EQ(log.find(" - Processing ", cancelled), std::string::npos) << log;
+    EXPECT_NE(log.find(" - Cleanup finished\r\n", cancelled), std::string::npos) << log;
+    const std::string record = ReadFile(removal / "Vantorel_run.jsonl");
+    EXPECT_NE(record.find("{\"step\":\"cancelled\",\"format\":\"VST\","), std::string::npos) << record;
+    EXPECT_NE(record.find("{\"step\":\"finished\"}"), std::string::npos) << record;
+
+    std::vector<std::string> restore{"restore", U8(removal), "--json"};
+    const auto f = FolderArgs();
+    restore.insert(restore.end(), f.begin(), f.end());
+    ASSERT_EQ(InterruptDuringCopy(SpawnCli(restore, out), [&] { return folders[1]; }, "UAD Neve 1073.dll"), 1);
+    doc = json::parse(ReadFile(out));
+    EXPECT_EQ(doc.value("cancelled", false), true) << doc.dump(2);
+    EXPECT_EQ(fs::file_size(big), bigSize);
+    const std::string restoreLog = ReadFile(P(doc["logFile"].get<std::string>()));
+    EXPECT_NE(restoreLog.find(" - Restore cancelled\r\n"), std::string::npos) << restoreLog;
+
+    const CliResult again = Cli(restore);
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_EQ(fs::file_size(big), bigSize);
+    fs::remove(big);
+    fs::remove(out);
+    EXPECT_EQ(Snapshot(root), before);
+}
 #endif
+
+// Two items that a clean-up would move to one place in the removal folder: the plan marks both,
+// and the clean-up moves the first and reports the second, which stays where it is.
+TEST_F(CliTree, PlanMarksItemsThatWouldTakeOnePlace)
+{
+    const fs::path second = folders[0] / "Versions" / "Universal Audio" / "UAD Neve 1073.vst3";
+    fs::create_directories(second.parent_path());
+    fs::copy(folders[0] / "UAD Neve 1073.vst3", second, fs::copy_options::recursive);
+    const std::string firstShown = "UAD Neve 1073.vst3";
+    const std::string secondShown = U8(P("Versions") / "Universal Audio" / "UAD Neve 1073.vst3");
+
+    const CliResult text = Cli(RunArgs("plan"));
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("          clash    the same place as " + secondShown + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("          clash    the same place as " + firstShown + "\n"), std::string::npos) << text.out;
+
+    const json plan = Parse(Cli(RunArgs("plan", {"--json"})));
+    int marked = 0;
+    for (const auto& item : plan.at("items")) {
+        if (!item.contains("clashesWith")) continue;
+        ++marked;
+        const std::string source = item.at("source");
+        const std::string expected = source == U8(second) ? U8(folders[0] / "UAD Neve 1073.vst3") : U8(second);
+        EXPECT_EQ(item.at("clashesWith"), json::array({expected})) << item.dump();
+    }
+    EXPECT_EQ(marked, 2);
+
+    const CliResult clean = Cli(RunArgs("clean", {"--yes", "--json"}));
+    EXPECT_EQ(clean.code, 1) << clean.err;
+    const json done = Parse(clean);
+    for (const auto& item : done.at("items")) {
+        if (item.at("source") == U8(folders[0] / "UAD Neve 1073.vst3")) EXPECT_EQ(item.at("result"), "moved");
+        if (item.at("source") == U8(second)) EXPECT_EQ(item.at("result"), "failed");
+    }
+    EXPECT_TRUE(fs::is_directory(second));
+}
 
 TEST_F(CliTree, RestoreWithoutARecordNamesTheOptionForTheFolderItNeeds)
 {

@@ -3,8 +3,16 @@
 // to one line, and a disabled line writes nothing at all.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "cli/interrupt.h"
 #include "cli/progress.h"
 
 namespace vantorel::cli {
@@ -84,6 +92,68 @@ TEST(ProgressLine, NamesTheFormatThePassTheCountAndTheItem)
     restore.ItemStarted(back, 0, 3);
     EXPECT_EQ(out, "\rRestoring 1 of 3  Sub\\UAD Pultec EQP-1A.aaxplugin");
 }
+
+// An interrupt while a command runs reaches both commands' observers as a request to stop, and
+// the program goes on to write the run's end.
+TEST(Interrupt, StopsTheRunInsteadOfTheProgram)
+{
+    ProgressLine line(false, [](std::string_view) {});
+    CleanProgress clean(line);
+    RestoreProgress restore(line);
+#ifdef _WIN32
+    const unsigned long events[] = {CTRL_C_EVENT, CTRL_BREAK_EVENT};
+#else
+    const int events[] = {SIGINT, SIGHUP, SIGTERM};
+#endif
+    for (const auto event : events) {
+        SCOPED_TRACE(event);
+        InterruptGuard guard;
+        EXPECT_FALSE(clean.StopRequested());
+        EXPECT_FALSE(restore.StopRequested());
+#ifdef _WIN32
+        EXPECT_TRUE(ConsoleInterruptHandler(event));
+#else
+        ASSERT_EQ(std::raise(event), 0);
+#endif
+        EXPECT_TRUE(clean.StopRequested());
+        EXPECT_TRUE(restore.StopRequested());
+    }
+    InterruptGuard fresh;
+    EXPECT_FALSE(InterruptRequested());
+}
+
+#ifdef _WIN32
+TEST(Interrupt, ASecondCtrlCEndsTheProgramAndClosingWaitsForTheRunsEnd)
+{
+    {
+        InterruptGuard guard;
+        EXPECT_TRUE(ConsoleInterruptHandler(CTRL_C_EVENT));
+        EXPECT_FALSE(ConsoleInterruptHandler(CTRL_C_EVENT));  // the system's handler ends the program
+    }
+    bool returned = false;
+    std::thread closing;
+    {
+        InterruptGuard guard;
+        closing = std::thread([&] { returned = ConsoleInterruptHandler(CTRL_CLOSE_EVENT) != 0; });
+        Sleep(100);
+        EXPECT_TRUE(InterruptRequested());
+    }
+    closing.join();
+    EXPECT_TRUE(returned);
+}
+#else
+TEST(InterruptDeathTest, ASecondInterruptEndsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            InterruptGuard guard;
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel::cli

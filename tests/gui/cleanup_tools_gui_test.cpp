@@ -376,6 +376,41 @@ TEST_F(CleanupTools, ThePreviewShowsThePlanOfTheListsAsShownAndTheCleanUpDoesExa
     }
 }
 
+// Two items with one place in the removal folder: the preview names the other in each one's
+// "why"; the clean-up moves one, and the other stays and is logged as an error, as it always was.
+TEST_F(CleanupTools, ThePreviewMarksItemsThatWouldTakeOnePlace)
+{
+    const fs::path nested = vst3_ / "Versions" / "Universal Audio" / "UAD Pultec EQP-1A(m).vst3";
+    Bundle(nested);
+    TVantorelForm& f = CreateReady();
+    Press(f.MonoBtn.hwnd);  // mono files go
+    std::vector<ShownPreviewRow> shown;
+    WithPreview([&] { f.PreviewMenuClick(); },
+                [&](TPreviewForm& p) {
+                    shown = ShownPreview(p.List);
+                    PressKey(p.List, VK_ESCAPE);
+                });
+    const std::string top = "UAD Pultec EQP-1A(m).vst3", below = "Versions\\Universal Audio\\UAD Pultec EQP-1A(m).vst3";
+    int marked = 0;
+    for (const auto& row : shown) {
+        if (row.subPath != top && row.subPath != below) {
+            EXPECT_FALSE(Contains(row.why, "same place")) << row.subPath << ": " << row.why;
+            continue;
+        }
+        ++marked;
+        EXPECT_EQ(row.decision, "move");
+        EXPECT_TRUE(Contains(row.why, "; same place in the removal folder as " + (row.subPath == top ? below : top)))
+            << row.why;
+    }
+    EXPECT_EQ(marked, 2);
+
+    prompts.yesNo = {true};
+    Press(f.CleanBtn.hwnd);
+    EXPECT_NE(fs::exists(vst3_ / top), fs::exists(nested));
+    const std::string log = ReadAll(VantorelUnit.LogFile);
+    EXPECT_TRUE(Contains(log, " - Error processing UAD Pultec EQP-1A(m). ")) << log;
+}
+
 TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheTask)
 {
     TVantorelForm& f = CreateForm();
@@ -519,7 +554,9 @@ TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWher
     const CleanupInput input = f.CleanupInputAsShown();
     const fs::path planned = desktop_ / "planned";
     const auto plan = PlanRun(input, planned);
-    const std::size_t expected = ExpectedSteps(input, planned);
+    // Both passes meet an item that stays; one that moves is met once.
+    std::size_t expected = 0;
+    for (const PlannedItem& item : plan) expected += item.decision.outcome == Outcome::Removing ? 1 : 2;
     ASSERT_GE(plan.size(), 4u);
     ASSERT_EQ(plan[3].format, Format::Vst3);  // the run stops inside its first pass
 
