@@ -665,13 +665,25 @@ TEST_F(CliTree, CtrlCStopsACleanUpAndARestoreAfterTheItemInFlight)
     EXPECT_NE(record.find("{\"step\":\"cancelled\",\"format\":\"VST\","), std::string::npos) << record;
     EXPECT_NE(record.find("{\"step\":\"finished\"}"), std::string::npos) << record;
 
-    std::vector<std::string> restore{"restore", U8(removal), "--json"};
-    const auto f = FolderArgs();
-    restore.insert(restore.end(), f.begin(), f.end());
+    const auto restoreArgs = [&](const fs::path& folder) {
+        std::vector<std::string> a{"restore", U8(folder), "--json"};
+        const auto f = FolderArgs();
+        a.insert(a.end(), f.begin(), f.end());
+        return a;
+    };
+    const CliResult back = Cli(restoreArgs(removal));
+    ASSERT_EQ(back.code, 0) << back.out << back.err;
+
+    // Now a whole clean-up, so that the AAX items come after the library in the record.
+    const CliResult whole = Cli(args);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    removal = P(Parse(whole).at("removalDir").get<std::string>());
+    const auto restore = restoreArgs(removal);
     ASSERT_EQ(InterruptDuringCopy(SpawnCli(restore, out), [&] { return folders[1]; }, "UAD Neve 1073.dll"), 1);
     doc = json::parse(ReadFile(out));
     EXPECT_EQ(doc.value("cancelled", false), true) << doc.dump(2);
     EXPECT_EQ(fs::file_size(big), bigSize);
+    EXPECT_TRUE(fs::is_directory(removal / "AAX" / "Universal Audio" / "UAD Neve 1073.aaxplugin"));
     const std::string restoreLog = ReadFile(P(doc["logFile"].get<std::string>()));
     EXPECT_NE(restoreLog.find(" - Restore cancelled\r\n"), std::string::npos) << restoreLog;
 
@@ -713,11 +725,13 @@ TEST_F(CliTree, PlanMarksItemsThatWouldTakeOnePlace)
     const CliResult clean = Cli(RunArgs("clean", {"--yes", "--json"}));
     EXPECT_EQ(clean.code, 1) << clean.err;
     const json done = Parse(clean);
-    for (const auto& item : done.at("items")) {
-        if (item.at("source") == U8(folders[0] / "UAD Neve 1073.vst3")) EXPECT_EQ(item.at("result"), "moved");
-        if (item.at("source") == U8(second)) EXPECT_EQ(item.at("result"), "failed");
-    }
-    EXPECT_TRUE(fs::is_directory(second));
+    // The first of the two in the plan's order moves, whichever the folder lists first.
+    std::vector<std::string> results;
+    for (const auto& item : done.at("items"))
+        if (item.at("source") == U8(folders[0] / "UAD Neve 1073.vst3") || item.at("source") == U8(second))
+            results.push_back(item.at("result"));
+    EXPECT_EQ(results, (std::vector<std::string>{"moved", "failed"}));
+    EXPECT_NE(fs::is_directory(second), fs::is_directory(folders[0] / "UAD Neve 1073.vst3"));
 }
 
 TEST_F(CliTree, RestoreWithoutARecordNamesTheOptionForTheFolderItNeeds)
