@@ -1,10 +1,11 @@
 // The clean-up run: walk the enabled plug-in folders, decide for every UAD plug-in file or
 // bundle whether it stays, and move what goes into a dated removal folder, logging each step.
 //
-// No windows here. The window's click handler calls, in order: NameRun, ProcessFolders, its
-// "finished" message box, FinishRun, with a RunRecord (cleanup/record.h) that writes each move
-// ahead in the removal folder. A front end that only wants to show what would happen
-// calls PlanRun, which decides by the very same rules and moves nothing.
+// No windows here. Both front ends run a clean-up through CleanupSession (cleanup/session.h),
+// which makes the removal folder and calls ProcessFolders and FinishRun with a RunRecord
+// (cleanup/record.h) that writes each move ahead in the removal folder. A front end that only
+// wants to show what would happen calls PlanRun, which decides by the very same rules and
+// moves nothing.
 //
 // Every item the run meets gives an ItemRecord: where it was, where it goes, why, and what
 // became of it. The log is written from the same steps; front ends read the records, never the
