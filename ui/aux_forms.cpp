@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "ui/data_module.h"
+#include "ui/gdi.h"
 #include "ui/picture.h"
 
 #ifndef VANTOREL_SITE_URL
@@ -268,7 +269,7 @@ void TToolForm::DrawItem(const DRAWITEMSTRUCT& item)
     RECT r = item.rcItem;
     FillRect(dc, &r, theme::Brush(theme::kWindow));
     const std::wstring text = WindowText(item.hwndItem);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, item.hwndItem);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, TextColour(item.hwndItem));
     const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
@@ -283,7 +284,6 @@ void TToolForm::DrawItem(const DRAWITEMSTRUCT& item)
         SetBkColor(dc, theme::kWindow);
         DrawFocusRect(dc, &t);
     }
-    SelectObject(dc, oldFont);
 }
 
 LRESULT TToolForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)

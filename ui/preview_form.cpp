@@ -6,6 +6,7 @@
 
 #include "lists/grid.h"
 #include "platform/platform.h"
+#include "ui/gdi.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -84,14 +85,14 @@ void DrawHeaderItem(const DRAWITEMSTRUCT& item, int sortColumn, bool ascending)
     HDC dc = item.hDC;
     RECT r = item.rcItem;
     FillRect(dc, &r, theme::Brush(theme::kBand));
-    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    {
+        const gdi::Pen pen = gdi::SolidPen(theme::kButtonBorder);
+        const gdi::Selection selected(dc, pen.Get());
+        MoveToEx(dc, r.right - 1, r.top, nullptr);
+        LineTo(dc, r.right - 1, r.bottom);
+        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+        LineTo(dc, r.right, r.bottom - 1);
+    }
 
     wchar_t text[64] = {};
     HDITEMW hd{};
@@ -107,18 +108,15 @@ void DrawHeaderItem(const DRAWITEMSTRUCT& item, int sortColumn, bool ascending)
         const int cx = r.right - pad - s, cy = (r.top + r.bottom) / 2;
         POINT up[3] = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}};
         POINT down[3] = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
-        HGDIOBJ oldBrush = SelectObject(dc, theme::Brush(theme::kText));
-        HGDIOBJ oldPen2 = SelectObject(dc, GetStockObject(NULL_PEN));
+        const gdi::Selection brush(dc, theme::Brush(theme::kText));
+        const gdi::Selection noPen(dc, GetStockObject(NULL_PEN));
         Polygon(dc, ascending ? up : down, 3);
-        SelectObject(dc, oldPen2);
-        SelectObject(dc, oldBrush);
         t.right = cx - s - pad / 2;
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, theme::kText);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, item.hwndItem);
     DrawTextW(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, oldFont);
 }
 
 LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)

@@ -2,6 +2,7 @@
 
 #include "lists/lists.h"
 #include "platform/platform.h"
+#include "ui/gdi.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -15,14 +16,14 @@ void DrawHeaderItem(const DRAWITEMSTRUCT& item, int dpi)
     HDC dc = item.hDC;
     RECT r = item.rcItem;
     FillRect(dc, &r, theme::Brush(theme::kBand));
-    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    {
+        const gdi::Pen pen = gdi::SolidPen(theme::kButtonBorder);
+        const gdi::Selection selected(dc, pen.Get());
+        MoveToEx(dc, r.right - 1, r.top, nullptr);
+        LineTo(dc, r.right - 1, r.bottom);
+        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+        LineTo(dc, r.right, r.bottom - 1);
+    }
 
     wchar_t text[256] = {};
     HDITEMW hd{};
@@ -32,10 +33,9 @@ void DrawHeaderItem(const DRAWITEMSTRUCT& item, int dpi)
     Header_GetItem(item.hwndItem, static_cast<int>(item.itemID), &hd);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, theme::kText);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, item.hwndItem);
     r.left += theme::Scaled(6, dpi);
     DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-    SelectObject(dc, oldFont);
 }
 
 // The header sends its WM_DRAWITEM to its parent, the list view.

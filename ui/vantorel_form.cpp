@@ -15,6 +15,7 @@
 #include "ui/check_box.h"
 #include "ui/cleanup_tools.h"
 #include "ui/data_module.h"
+#include "ui/gdi.h"
 #include "ui/preview_form.h"
 #include "ui/theme.h"
 
@@ -407,15 +408,14 @@ void TVantorelForm::LicListResized()
 
 void TVantorelForm::PaintBands()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
+    const gdi::PaintDc paint(hwnd_);
+    const HDC dc = paint.Get();
     RECT client;
     GetClientRect(hwnd_, &client);
     FillRect(dc, &client, theme::Brush(theme::kWindow));
     const MainWindowLayout l = CurrentLayout();
     FillRect(dc, &l.header, theme::Brush(theme::kBand));
     FillRect(dc, &l.footer, theme::Brush(theme::kBand));
-    EndPaint(hwnd_, &ps);
 }
 
 // --- Messages -------------------------------------------------------------------------------
