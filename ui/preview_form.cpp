@@ -7,6 +7,7 @@
 #include "lists/grid.h"
 #include "platform/platform.h"
 #include "ui/list_view.h"
+#include "ui/modal.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -162,30 +163,12 @@ void TPreviewForm::ShowModal(HWND owner, std::vector<PreviewRow> rows)
     closing_ = false;
     showing_ = true;
     g_showing = this;
-    if (owner) EnableWindow(owner, FALSE);
-    ShowWindow(hwnd_, SW_SHOW);
-    SetForegroundWindow(hwnd_);
-    SetFocus(List);
-    if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
-    MSG msg;
-    while (!closing_) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop ends the program too
-            break;
-        }
-        if (got < 0) break;
-        // Esc arrives as IDCANCEL, Enter as IDOK, Tab moves between the list and the button.
-        if (!IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (owner) EnableWindow(owner, TRUE);
-    ShowWindow(hwnd_, SW_HIDE);
+    RunModal(hwnd_, owner, closing_, [this] {
+        if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+        return List;
+    });
     showing_ = false;
     g_showing = nullptr;
-    if (owner) SetActiveWindow(owner);
 }
 
 void TPreviewForm::SortBy(int column)
