@@ -35,7 +35,6 @@ namespace {
 using namespace main_window;
 
 constexpr wchar_t kClassName[] = L"TVantorelForm";
-constexpr wchar_t kSplitterClass[] = L"TVantorelSplitter";
 
 enum class Anchor {
     Left,      // keeps its distance from the window's left edge
@@ -110,30 +109,6 @@ RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, 
 void MoveTo(HWND control, const RECT& r)
 {
     MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-}
-
-LRESULT CALLBACK SplitterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    HWND parent = GetParent(hwnd);
-    switch (msg) {
-    case WM_SETCURSOR: SetCursor(LoadCursorW(nullptr, IDC_SIZEWE)); return TRUE;
-    case WM_LBUTTONDOWN: SetCapture(hwnd); return 0;
-    case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd && VantorelForm && VantorelForm->Handle() == parent) {
-            POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            MapWindowPoints(hwnd, parent, &pt, 1);
-            VantorelForm->DragSplitterTo(pt.x);
-        }
-        return 0;
-    case WM_LBUTTONUP: ReleaseCapture(); return 0;
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(reinterpret_cast<HDC>(wp), &r, theme::Brush(theme::kWindow));
-        return 1;
-    }
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -216,7 +191,7 @@ void TVantorelForm::Layout()
         MoveTo(PathBoxes[i], l.pathBoxes[i]);
     }
     MoveTo(LicList.Handle(), l.licList);
-    MoveTo(Splitter, l.splitter);
+    MoveTo(Splitter.Handle(), l.splitter);
     MoveTo(DemoList.Handle(), l.demoList);
     // Both name columns follow their lists at every layout: an odd window width can change the
     // demo list's width while the licensed list's whole-pixel width stays as it was.
@@ -231,13 +206,6 @@ int TVantorelForm::FooterHeight() const noexcept { return theme::Scaled(footerHe
 bool TVantorelForm::Create(int nCmdShow)
 {
     RegisterOnce(kClassName, nullptr, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-    WNDCLASSEXW wc{sizeof(wc)};
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kSplitterClass, &wc)) {
-        wc.lpfnWndProc = SplitterProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kSplitterClass;
-        RegisterClassExW(&wc);
-    }
     // The client area is 1000 x 800 layout units; the outer size follows from the frame.
     const int dpi = theme::DpiOf(nullptr);
     RECT r{0, 0, theme::Scaled(kClientWidth, dpi), theme::Scaled(kClientHeight, dpi)};
@@ -285,9 +253,7 @@ void TVantorelForm::CreateControls()
     LicList.Create(hwnd_, IdLicList, theme::kMediumSeaGreen, "Keep", kKeepColumnWidth, "Licensed Plugins to be kept",
                    kLicNameColumnWidth);
     LicList.OnCellClick([this](int column, int row) { LicListCellClick(column, row); });
-    Splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdSplitter)), GetModuleHandleW(nullptr),
-                               nullptr);
+    Splitter.Create(hwnd_, IdSplitter, [this](int x) { DragSplitterTo(x); });
     DemoList.Create(hwnd_, IdDemoList, theme::kRed, "Keep", kKeepColumnWidth, "Demo Plugins to be removed",
                     kDemoNameColumnWidth);
     DemoList.OnCellClick([this](int column, int row) { DemoListCellClick(column, row); });

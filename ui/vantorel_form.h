@@ -18,6 +18,7 @@
 #include "cleanup/log.h"
 #include "lists/grid.h"
 #include "ui/base_window.h"
+#include "ui/splitter.h"
 #include "ui/string_grid.h"
 #include "ui/version.h"
 
@@ -97,7 +98,7 @@ public:
     TButton SelectAllLicsBtn, LoadProfileBtn, LoadConfigBtn, SelectAllDemoBtn, CleanBtn, LegacyBtn, ExitBtn;
     HWND HeaderLabel = nullptr;
     TStringGrid LicList, DemoList;
-    HWND Splitter = nullptr;
+    TSplitter Splitter;
     std::array<TButton, 5> EditPathBtns;  // EditVst3PathBtn, EditVstPathBtn, EditAAXPathBtn, EditAAUPathBtn, EditLunaPathBtn
     std::array<HWND, 5> PathBoxes{};      // VST3PathBox, VSTPathBox, AAXPathBox, AAUPathBox, LunaPathBox
 
