@@ -24,12 +24,6 @@ namespace vantorel {
 TVantorelUnit VantorelUnit;
 TVantorelForm* VantorelForm = nullptr;
 
-FolderSetting& TVantorelUnit::Folder(int index)
-{
-    FolderSetting* all[5] = {&Folders.vst3, &Folders.vst2, &Folders.aax, &Folders.au, &Folders.luna};
-    return *all[index];
-}
-
 namespace {
 
 using namespace main_window;
@@ -89,19 +83,31 @@ const HeaderButtonSpec kHeaderButtons[] = {
 };
 constexpr int kHeaderButtonCount = static_cast<int>(std::size(kHeaderButtons));
 
-// The footer's rows, VST3, VST2, AAX, AU and LUNA: each row's "..." button runs its own handler.
-void (TVantorelForm::*const kChooseFolderClick[5])() = {
-    &TVantorelForm::VST3PathBtnClick, &TVantorelForm::VSTPathBtnClick, &TVantorelForm::AAXPathBtnClick,
-    &TVantorelForm::AAUPathBtnClick, &TVantorelForm::EditLunaPathBtnClick};
-// The layout's texts of the check boxes; the hidden rows keep them.
-const wchar_t* const kPathBoxTexts[5] = {L"VST3PathBox", L"VSTPathBox", L"AAXPathBox", L"AAUPathBox", L"LunaPathBox"};
+// One row of the footer: the folder it shows, the layout's text of its check box (the hidden
+// rows keep it) and the handler of its "..." button.
+struct FooterRowSpec {
+    FolderSetting FolderSettings::*folder;
+    const wchar_t* boxText;
+    void (TVantorelForm::*click)();
+};
+
+// VST3, VST2, AAX, AU and LUNA, top to bottom.
+const FooterRowSpec kFooterRows[] = {
+    {&FolderSettings::vst3, L"VST3PathBox", &TVantorelForm::VST3PathBtnClick},
+    {&FolderSettings::vst2, L"VSTPathBox", &TVantorelForm::VSTPathBtnClick},
+    {&FolderSettings::aax, L"AAXPathBox", &TVantorelForm::AAXPathBtnClick},
+    {&FolderSettings::au, L"AAUPathBox", &TVantorelForm::AAUPathBtnClick},
+    {&FolderSettings::luna, L"LunaPathBox", &TVantorelForm::EditLunaPathBtnClick},
+};
+static_assert(std::size(kFooterRows) == kFooterRowCount);
 
 enum ControlId : int {
     IdFirstHeaderButton = 100,  // one per entry of the table, in its order
     IdHeaderLabel = 150, IdSplitter,
     IdLicList = 200, IdDemoList,
-    IdEditPathBtn0 = 300,  // five in a row
-    IdPathBox0 = 310,      // five in a row
+    IdEditPathBtn0 = 300,  // one per footer row, in a row
+    IdEditPathBtnEnd = IdEditPathBtn0 + static_cast<int>(kFooterRowCount),
+    IdPathBox0 = 310,      // one per footer row, in a row
 };
 
 RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
@@ -112,6 +118,8 @@ void MoveTo(HWND control, const RECT& r)
 }
 
 }  // namespace
+
+FolderSetting& TVantorelUnit::Folder(int index) { return Folders.*kFooterRows[index].folder; }
 
 // --- Layout ---------------------------------------------------------------------------------
 
@@ -261,7 +269,7 @@ void TVantorelForm::CreateControls()
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
         const int row = static_cast<int>(i);
         CreateButton(EditPathBtns[i], IdEditPathBtn0 + row, L"...", false, false, theme::kButtonText, BS_TOP);
-        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kPathBoxTexts[i],
+        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kFooterRows[i].boxText,
                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdPathBox0 + row)),
                                        GetModuleHandleW(nullptr), nullptr);
@@ -307,7 +315,7 @@ void TVantorelForm::FormCreate()
 
     VantorelUnit.Folders = DefaultFolderSettings();
     // The AU and LUNA rows are hidden; their captions keep the layout texts.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(kFooterRowCount); ++i) {
         if (VantorelUnit.Folder(i).shown) {
             SetPathCaption(i);
             continue;
@@ -390,7 +398,7 @@ TButton* TVantorelForm::ButtonById(int id)
 {
     if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
         return &(this->*kHeaderButtons[id - IdFirstHeaderButton].button);
-    if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5) return &EditPathBtns[static_cast<std::size_t>(id - IdEditPathBtn0)];
+    if (id >= IdEditPathBtn0 && id < IdEditPathBtnEnd) return &EditPathBtns[static_cast<std::size_t>(id - IdEditPathBtn0)];
     return nullptr;
 }
 
@@ -411,8 +419,8 @@ void TVantorelForm::OnCommand(int id, HWND)
     }
     if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
         (this->*kHeaderButtons[id - IdFirstHeaderButton].click)();
-    else if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5)
-        (this->*kChooseFolderClick[id - IdEditPathBtn0])();
+    else if (id >= IdEditPathBtn0 && id < IdEditPathBtnEnd)
+        (this->*kFooterRows[id - IdEditPathBtn0].click)();
 }
 
 LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)

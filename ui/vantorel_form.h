@@ -35,6 +35,7 @@ struct TVantorelUnit {
     std::string ProfileFileName = "UADSystemProfile.txt";
     // VST3, VST2, AAX, AU, LUNA: caption prefix, folder text (VST3Path ...), chooser title.
     FolderSettings Folders;
+    // The folder of a footer row, from the top.
     [[nodiscard]] FolderSetting& Folder(int index);
     std::string DesktopPath;
     std::filesystem::path RemovalDir;
@@ -76,6 +77,7 @@ inline constexpr int kFooterTopMargin = 8;
 inline constexpr int kFooterRowHeight = 22;
 inline constexpr int kFooterButtonWidth = 33;
 inline constexpr int kFooterBoxGap = 4;  // between a row's "..." button and its check box
+inline constexpr std::size_t kFooterRowCount = 5;  // VST3, VST2, AAX, AU and LUNA
 inline constexpr int kKeepColumnWidth = 45;
 inline constexpr int kLicNameColumnWidth = 317;  // until the first resize
 inline constexpr int kDemoNameColumnWidth = 329;
@@ -99,8 +101,10 @@ public:
     HWND HeaderLabel = nullptr;
     TStringGrid LicList, DemoList;
     TSplitter Splitter;
-    std::array<TButton, 5> EditPathBtns;  // EditVst3PathBtn, EditVstPathBtn, EditAAXPathBtn, EditAAUPathBtn, EditLunaPathBtn
-    std::array<HWND, 5> PathBoxes{};      // VST3PathBox, VSTPathBox, AAXPathBox, AAUPathBox, LunaPathBox
+    // The footer's rows: EditVst3PathBtn, EditVstPathBtn, EditAAXPathBtn, EditAAUPathBtn, EditLunaPathBtn
+    std::array<TButton, main_window::kFooterRowCount> EditPathBtns;
+    // VST3PathBox, VSTPathBox, AAXPathBox, AAUPathBox, LunaPathBox
+    std::array<HWND, main_window::kFooterRowCount> PathBoxes{};
 
     // Handlers.
     void FormCreate();
@@ -190,13 +194,13 @@ struct MainWindowPlacement {
     int headerLabelX = main_window::kNotResizedYet;
     int selectAllDemoX = main_window::kNotResizedYet;
     int footerHeight = main_window::kFooterHeight;  // layout units
-    std::array<bool, 5> rowShown{};                  // the footer's rows, VST3 to LUNA
+    std::array<bool, main_window::kFooterRowCount> rowShown{};  // the footer's rows, VST3 to LUNA
 };
 
 struct MainWindowLayout {
     std::vector<RECT> headerButtons;  // in the order of the window's table of buttons
     RECT headerLabel{}, header{}, footer{}, licList{}, splitter{}, demoList{};
-    std::array<RECT, 5> editPathButtons{}, pathBoxes{};  // empty for hidden rows
+    std::array<RECT, main_window::kFooterRowCount> editPathButtons{}, pathBoxes{};  // empty for hidden rows
     int keepColumnWidth = 0;
     int nameColumnInset = 0;  // a name column is this much narrower than its list
 
