@@ -101,6 +101,17 @@ const FooterRowSpec kFooterRows[] = {
 };
 static_assert(std::size(kFooterRows) == kFooterRowCount);
 
+// The two lists, left to right.
+struct PluginListSpec {
+    ListId id;
+    int controlId;
+    COLORREF textColour;
+    const char* nameHeader;
+    int nameColumnWidth;  // until the first resize
+    void (TVantorelForm::*cellClick)(int column, int row);
+};
+constexpr ListId kBothLists[] = {ListId::LicList, ListId::DemoList};
+
 enum ControlId : int {
     IdFirstHeaderButton = 100,  // one per entry of the table, in its order
     IdHeaderLabel = 150, IdSplitter,
@@ -108,6 +119,13 @@ enum ControlId : int {
     IdEditPathBtn0 = 300,  // one per footer row, in a row
     IdEditPathBtnEnd = IdEditPathBtn0 + static_cast<int>(kFooterRowCount),
     IdPathBox0 = 310,      // one per footer row, in a row
+};
+
+const PluginListSpec kPluginLists[] = {
+    {ListId::LicList, IdLicList, theme::kMediumSeaGreen, "Licensed Plugins to be kept", kLicNameColumnWidth,
+     &TVantorelForm::LicListCellClick},
+    {ListId::DemoList, IdDemoList, theme::kRed, "Demo Plugins to be removed", kDemoNameColumnWidth,
+     &TVantorelForm::DemoListCellClick},
 };
 
 RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
@@ -258,13 +276,15 @@ void TVantorelForm::CreateControls()
                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdHeaderLabel)),
                                   GetModuleHandleW(nullptr), nullptr);
 
-    LicList.Create(hwnd_, IdLicList, theme::kMediumSeaGreen, "Keep", kKeepColumnWidth, "Licensed Plugins to be kept",
-                   kLicNameColumnWidth);
-    LicList.OnCellClick([this](int column, int row) { LicListCellClick(column, row); });
+    auto createList = [this](const PluginListSpec& spec) {
+        TStringGrid& grid = PluginList(spec.id).grid;
+        grid.Create(hwnd_, spec.controlId, spec.textColour, "Keep", kKeepColumnWidth, spec.nameHeader,
+                    spec.nameColumnWidth);
+        grid.OnCellClick([this, click = spec.cellClick](int column, int row) { (this->*click)(column, row); });
+    };
+    createList(kPluginLists[0]);
     Splitter.Create(hwnd_, IdSplitter, [this](int x) { DragSplitterTo(x); });
-    DemoList.Create(hwnd_, IdDemoList, theme::kRed, "Keep", kKeepColumnWidth, "Demo Plugins to be removed",
-                    kDemoNameColumnWidth);
-    DemoList.OnCellClick([this](int column, int row) { DemoListCellClick(column, row); });
+    createList(kPluginLists[1]);
 
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -287,8 +307,7 @@ void TVantorelForm::ApplyDpi()
     };
     for (const HeaderButtonSpec& entry : kHeaderButtons) setFont((this->*entry.button).hwnd, entry.font);
     setFont(HeaderLabel, theme::FontKind::Header);
-    LicList.ApplyDpi(dpi_, kKeepColumnWidth);
-    DemoList.ApplyDpi(dpi_, kKeepColumnWidth);
+    for (ListId id : kBothLists) PluginList(id).grid.ApplyDpi(dpi_, kKeepColumnWidth);
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
         setFont(EditPathBtns[i].hwnd, theme::FontKind::Normal);
         setFont(PathBoxes[i], theme::FontKind::Normal);
@@ -308,8 +327,7 @@ void TVantorelForm::FormCreate()
     BuildPluginCatalogue();
     VantorelUnit.LicensedNames.clear();
     VantorelUnit.DemoNames.clear();
-    FCheckStatesLic.clear();
-    FCheckStatesDemo.clear();
+    for (ListId id : kBothLists) PluginList(id).checkStates.clear();
 
     SetWindowTextW(HeaderLabel, platform::Widen(std::string("V") + " " + TVantorelUnit::AppVersion).c_str());
 
@@ -372,12 +390,13 @@ void TVantorelForm::DragSplitterTo(int x)
 
 void TVantorelForm::LicListResized()
 {
-    RECT lic, demo;
-    GetWindowRect(LicList.Handle(), &lic);
-    GetWindowRect(DemoList.Handle(), &demo);
     const int inset = theme::Scaled(kNameColumnInset, dpi_);
-    LicList.SetColumnWidth(kNameColumn, (lic.right - lic.left) - inset);
-    DemoList.SetColumnWidth(kNameColumn, (demo.right - demo.left) - inset);
+    for (ListId id : kBothLists) {
+        TStringGrid& grid = PluginList(id).grid;
+        RECT r;
+        GetWindowRect(grid.Handle(), &r);
+        grid.SetColumnWidth(kNameColumn, (r.right - r.left) - inset);
+    }
 }
 
 void TVantorelForm::PaintBands()
@@ -462,10 +481,12 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lp);
-        bool handled = false;
-        LRESULT r = LicList.HandleNotify(header, handled);
-        if (!handled) r = DemoList.HandleNotify(header, handled);
-        return handled ? r : Default(msg, wp, lp);
+        for (ListId id : kBothLists) {
+            bool handled = false;
+            const LRESULT r = PluginList(id).grid.HandleNotify(header, handled);
+            if (handled) return r;
+        }
+        return Default(msg, wp, lp);
     }
     case WM_DPICHANGED: {
         // Moved to a screen of another DPI: fonts, bands, columns and every position follow.
@@ -495,11 +516,22 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 
 void TVantorelForm::BuildPluginCatalogue() { VantorelUnit.PluginCatalogue = vantorel::BuildPluginCatalogue(); }
 
+TPluginList TVantorelForm::PluginList(ListId id)
+{
+    if (id == ListId::LicList) return {id, LicList, FCheckStatesLic, FOriginalLicData};
+    return {id, DemoList, FCheckStatesDemo, FOriginalDemoData};
+}
+
+void TVantorelForm::RefreshLists()
+{
+    for (ListId id : kBothLists) PluginList(id).grid.Refresh();
+}
+
 void TVantorelForm::LoadSystemProfile(const std::filesystem::path& file)
 {
     struct RefreshOnExit {
         TVantorelForm& f;
-        ~RefreshOnExit() { f.LicList.Refresh(); f.DemoList.Refresh(); }
+        ~RefreshOnExit() { f.RefreshLists(); }
     } refresh{*this};
     if (vantorel::LoadSystemProfile(file, LicList.Model(), DemoList.Model(), VantorelUnit.LicensedNames,
                                     VantorelUnit.DemoNames))
@@ -516,41 +548,37 @@ void TVantorelForm::LoadProfileBtnClick()
 
 void TVantorelForm::CaptureOriginalRows()
 {
-    SaveGridRows(LicList.Model(), FOriginalLicData);
-    SaveGridRows(DemoList.Model(), FOriginalDemoData);
+    for (ListId id : kBothLists) {
+        const TPluginList list = PluginList(id);
+        SaveGridRows(list.grid.Model(), list.originalData);
+    }
 }
 
-void TVantorelForm::SelectAllLicsBtnClick()
+void TVantorelForm::ReverseList(ListId id)
 {
-    ReverseGrid(LicList.Model());
-    LicList.Refresh();
+    TStringGrid& grid = PluginList(id).grid;
+    ReverseGrid(grid.Model());
+    grid.Refresh();
 }
 
-void TVantorelForm::SelectAllDemoBtnClick()
-{
-    ReverseGrid(DemoList.Model());
-    DemoList.Refresh();
-}
+void TVantorelForm::SelectAllLicsBtnClick() { ReverseList(ListId::LicList); }
+void TVantorelForm::SelectAllDemoBtnClick() { ReverseList(ListId::DemoList); }
 
-void TVantorelForm::LicListCellClick(int column, int row)
-{
-    if (row < 0) return;
-    CellClick(LicList.Model(), FCheckStatesLic, column, static_cast<std::size_t>(row));
-    LicList.Refresh();
-}
-
-void TVantorelForm::DemoListCellClick(int column, int row)
+void TVantorelForm::ListCellClick(ListId id, int column, int row)
 {
     if (row < 0) return;
-    CellClick(DemoList.Model(), FCheckStatesDemo, column, static_cast<std::size_t>(row));
-    DemoList.Refresh();
+    const TPluginList list = PluginList(id);
+    CellClick(list.grid.Model(), list.checkStates, column, static_cast<std::size_t>(row));
+    list.grid.Refresh();
 }
+
+void TVantorelForm::LicListCellClick(int column, int row) { ListCellClick(ListId::LicList, column, row); }
+void TVantorelForm::DemoListCellClick(int column, int row) { ListCellClick(ListId::DemoList, column, row); }
 
 void TVantorelForm::ApplyListFilter(const std::string& text, TStringGrid& grid)
 {
-    const bool lic = &grid == &LicList;
-    vantorel::ApplyListFilter(text, grid.Model(), lic ? FCheckStatesLic : FCheckStatesDemo,
-                              lic ? FOriginalLicData : FOriginalDemoData);
+    const TPluginList list = PluginList(&grid == &LicList ? ListId::LicList : ListId::DemoList);
+    vantorel::ApplyListFilter(text, grid.Model(), list.checkStates, list.originalData);
     grid.Refresh();
 }
 
@@ -559,8 +587,7 @@ void TVantorelForm::FilterBtnClick()
     std::string text;
     if (FilterBtn.IsDown())
         text = CurrentPrompts().InputBox(hwnd_, "Search Plugins", "Enter plugin name:", "");
-    ApplyListFilter(text, LicList);
-    ApplyListFilter(text, DemoList);
+    for (ListId id : kBothLists) ApplyListFilter(text, PluginList(id).grid);
 }
 
 void TVantorelForm::LegacyBtnClick()
@@ -640,7 +667,7 @@ void TVantorelForm::LoadConfig(const std::filesystem::path& file)
     // A load that fails part-way has still written the rows before the failure: show them.
     struct RefreshOnExit {
         TVantorelForm& f;
-        ~RefreshOnExit() { f.LicList.Refresh(); f.DemoList.Refresh(); }
+        ~RefreshOnExit() { f.RefreshLists(); }
     } refresh{*this};
     vantorel::LoadConfig(DemoList.Model(), LicList.Model(), file);
 }

@@ -59,6 +59,17 @@ struct TButton {
 };
 
 struct MainWindowLayout;
+class TVantorelForm;
+
+// One of the main window's two plug-in lists with what the window keeps for it: the grid, the
+// keep flags its clicks recorded and its rows as last captured for the filter. What the window
+// does with either list is written once, over this.
+struct TPluginList {
+    ListId id;
+    TStringGrid& grid;
+    KeepFlags& checkStates;
+    RowStore& originalData;
+};
 
 // The main window's layout numbers, in layout units (pixels at 96 DPI).
 namespace main_window {
@@ -145,6 +156,7 @@ public:
     void LoadConfig(const std::filesystem::path& file);
     // What a clean-up reads: the grids as shown, the Mono choice, the ticked folders.
     [[nodiscard]] CleanupInput CleanupInputAsShown() const;
+    [[nodiscard]] TPluginList PluginList(ListId id);
 
     // Read-back for tests and assistive checks.
     [[nodiscard]] int LicGridPanelWidth() const noexcept { return licPanelWidth_; }
@@ -171,6 +183,9 @@ private:
     TButton* ButtonById(int id);
     void SetPathCaption(int index);
     void ChooseFolder(int index);
+    void ListCellClick(ListId id, int column, int row);
+    void ReverseList(ListId id);
+    void RefreshLists();
     void PaintBands();
     LRESULT OnDrawItem(DRAWITEMSTRUCT& item);
 
