@@ -30,18 +30,11 @@ using namespace main_window;
 
 constexpr wchar_t kClassName[] = L"TVantorelForm";
 
-enum class Anchor {
-    Left,      // keeps its distance from the window's left edge
-    Right,     // keeps its distance from the window's right edge
-    DemoEdge,  // at the demo list's left edge, where the last window resize put it
-};
-
 // One button of the header band: what it shows, where it stands and what a click runs.
 struct HeaderButtonSpec {
     TButton TVantorelForm::*button;
     const wchar_t* text;
-    int x, y, width, height;  // layout units from the band's top-left corner
-    Anchor anchor = Anchor::Left;
+    ButtonPlace place;
     bool toggle = false;
     bool startsDown = false;
     COLORREF textColour = theme::kButtonText;
@@ -51,35 +44,34 @@ struct HeaderButtonSpec {
 
 // In the order of the Tab key: the top row, then the second row.
 const HeaderButtonSpec kHeaderButtons[] = {
-    {.button = &TVantorelForm::DonateBtn, .text = L"Donate", .x = 4, .y = 4, .width = 75, .height = 25,
+    {.button = &TVantorelForm::DonateBtn, .text = L"Donate", .place = {4, 4, 75, 25},
      .click = &TVantorelForm::DonateBtnClick},
-    {.button = &TVantorelForm::AboutBtn, .text = L"About Vantorel...", .x = 80, .y = 4, .width = 190, .height = 25,
+    {.button = &TVantorelForm::AboutBtn, .text = L"About Vantorel...", .place = {80, 4, 190, 25},
      .click = &TVantorelForm::AboutBtnClick},
-    {.button = &TVantorelForm::SaveConfigBtn, .text = L"Save Config", .x = 270, .y = 4, .width = 90, .height = 25,
+    {.button = &TVantorelForm::SaveConfigBtn, .text = L"Save Config", .place = {270, 4, 90, 25},
      .click = &TVantorelForm::SaveConfigBtnClick},
-    {.button = &TVantorelForm::DownloadUADBtn, .text = L"Download latest UAD Plugins", .x = 614, .y = 4,
-     .width = 190, .height = 25, .anchor = Anchor::Right, .click = &TVantorelForm::DownloadUADBtnClick},
-    {.button = &TVantorelForm::FilterBtn, .text = L"Filter", .x = 806, .y = 4, .width = 60, .height = 51,
-     .anchor = Anchor::Right, .toggle = true, .click = &TVantorelForm::FilterBtnClick},
-    {.button = &TVantorelForm::MonoBtn, .text = L"Mono", .x = 870, .y = 4, .width = 60, .height = 22,
-     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::MonoBtnClick},
-    {.button = &TVantorelForm::HelpBtn, .text = L"Help", .x = 932, .y = 4, .width = 65, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::HelpBtnClick},
-    {.button = &TVantorelForm::SelectAllLicsBtn, .text = L"Reverse", .x = 4, .y = 30, .width = 75, .height = 25,
+    {.button = &TVantorelForm::DownloadUADBtn, .text = L"Download latest UAD Plugins",
+     .place = {614, 4, 190, 25, Anchor::Right}, .click = &TVantorelForm::DownloadUADBtnClick},
+    {.button = &TVantorelForm::FilterBtn, .text = L"Filter", .place = {806, 4, 60, 51, Anchor::Right},
+     .toggle = true, .click = &TVantorelForm::FilterBtnClick},
+    {.button = &TVantorelForm::MonoBtn, .text = L"Mono", .place = {870, 4, 60, 22, Anchor::Right},
+     .toggle = true, .startsDown = true, .click = &TVantorelForm::MonoBtnClick},
+    {.button = &TVantorelForm::HelpBtn, .text = L"Help", .place = {932, 4, 65, 25, Anchor::Right},
+     .click = &TVantorelForm::HelpBtnClick},
+    {.button = &TVantorelForm::SelectAllLicsBtn, .text = L"Reverse", .place = {4, 30, 75, 25},
      .textColour = theme::kGreen, .font = theme::FontKind::Bold, .click = &TVantorelForm::SelectAllLicsBtnClick},
-    {.button = &TVantorelForm::LoadProfileBtn, .text = L"Load \"UADSystemProfile.txt\"", .x = 80, .y = 30,
-     .width = 190, .height = 25, .click = &TVantorelForm::LoadProfileBtnClick},
-    {.button = &TVantorelForm::LoadConfigBtn, .text = L"Load Config", .x = 270, .y = 30, .width = 90, .height = 25,
+    {.button = &TVantorelForm::LoadProfileBtn, .text = L"Load \"UADSystemProfile.txt\"", .place = {80, 30, 190, 25},
+     .click = &TVantorelForm::LoadProfileBtnClick},
+    {.button = &TVantorelForm::LoadConfigBtn, .text = L"Load Config", .place = {270, 30, 90, 25},
      .click = &TVantorelForm::LoadConfigBtnClick},
-    {.button = &TVantorelForm::SelectAllDemoBtn, .text = L"Reverse", .x = 457, .y = 30, .width = 75, .height = 25,
-     .anchor = Anchor::DemoEdge, .textColour = theme::kRed, .font = theme::FontKind::Bold,
-     .click = &TVantorelForm::SelectAllDemoBtnClick},
-    {.button = &TVantorelForm::CleanBtn, .text = L"Clean up Plug-ins", .x = 614, .y = 30, .width = 190, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::CleanBtnClick},
-    {.button = &TVantorelForm::LegacyBtn, .text = L"Legacy", .x = 870, .y = 31, .width = 60, .height = 22,
-     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::LegacyBtnClick},
-    {.button = &TVantorelForm::ExitBtn, .text = L"Exit", .x = 932, .y = 30, .width = 65, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::ExitBtnClick},
+    {.button = &TVantorelForm::SelectAllDemoBtn, .text = L"Reverse", .place = {457, 30, 75, 25, Anchor::DemoEdge},
+     .textColour = theme::kRed, .font = theme::FontKind::Bold, .click = &TVantorelForm::SelectAllDemoBtnClick},
+    {.button = &TVantorelForm::CleanBtn, .text = L"Clean up Plug-ins", .place = {614, 30, 190, 25, Anchor::Right},
+     .click = &TVantorelForm::CleanBtnClick},
+    {.button = &TVantorelForm::LegacyBtn, .text = L"Legacy", .place = {870, 31, 60, 22, Anchor::Right},
+     .toggle = true, .startsDown = true, .click = &TVantorelForm::LegacyBtnClick},
+    {.button = &TVantorelForm::ExitBtn, .text = L"Exit", .place = {932, 30, 65, 25, Anchor::Right},
+     .click = &TVantorelForm::ExitBtnClick},
 };
 constexpr int kHeaderButtonCount = static_cast<int>(std::size(kHeaderButtons));
 
@@ -128,9 +120,9 @@ const PluginListSpec kPluginLists[] = {
      &TVantorelForm::DemoListCellClick},
 };
 
-RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-void MoveTo(HWND control, const RECT& r)
+void MoveTo(HWND control, const Rect& r)
 {
     MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
@@ -141,50 +133,17 @@ FolderSetting& TVantorelUnit::Folder(int index) { return Folders.*kFooterRows[in
 
 // --- Layout ---------------------------------------------------------------------------------
 
-MainWindowLayout LayOutMainWindow(const MainWindowPlacement& p)
+MainWindowLayout LayOutMainWindow(const MainWindowPlacement& placement)
 {
-    auto px = [&p](int units) { return theme::Scaled(units, p.dpi); };
-    const int W = p.clientWidth, H = p.clientHeight;
-    MainWindowLayout l;
-    // Right-anchored buttons keep the distance from the right edge that they have in the layout.
-    const int rightShift = W - px(kClientWidth);
-    for (const HeaderButtonSpec& b : kHeaderButtons) {
-        int x = px(b.x);
-        if (b.anchor == Anchor::Right) x += rightShift;
-        if (b.anchor == Anchor::DemoEdge && p.selectAllDemoX != kNotResizedYet) x = p.selectAllDemoX;
-        l.headerButtons.push_back(RectAt(x, px(b.y), px(b.width), px(b.height)));
-    }
-    l.header = RECT{0, 0, W, px(kHeaderHeight)};
-    const int labelX = p.headerLabelX != kNotResizedYet ? p.headerLabelX : px(kHeaderLabelX);
-    l.headerLabel = RectAt(labelX, 0, px(kHeaderLabelWidth), px(kHeaderLabelHeight));
-
-    const int footerTop = H - px(p.footerHeight);
-    l.footer = RECT{0, footerTop, W, H};
-    const int buttonW = px(kFooterButtonWidth), rowH = px(kFooterRowHeight), boxX = buttonW + px(kFooterBoxGap);
-    int rowY = footerTop + px(kFooterTopMargin);
-    for (std::size_t i = 0; i < p.rowShown.size(); ++i) {
-        if (!p.rowShown[i]) continue;  // hidden rows take no room
-        l.editPathButtons[i] = RectAt(0, rowY, buttonW, rowH);
-        l.pathBoxes[i] = RectAt(boxX, rowY, std::max(0, W - boxX), rowH);
-        rowY += rowH;
-    }
-
-    const int top = l.header.bottom;
-    const int listH = std::max(0, footerTop - top);
-    const int splitW = px(kSplitterWidth);
-    const int licW = p.licPanelWidth != kNotResizedYet ? p.licPanelWidth : px(kLicPanelWidth);
-    l.licList = RectAt(0, top, licW, listH);
-    l.splitter = RectAt(licW, top, splitW, listH);
-    l.demoList = RectAt(licW + splitW, top, std::max(0, W - licW - splitW), listH);
-    l.keepColumnWidth = px(kKeepColumnWidth);
-    l.nameColumnInset = px(kNameColumnInset);
-    return l;
+    std::array<ButtonPlace, std::size(kHeaderButtons)> places{};
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = kHeaderButtons[i].place;
+    return MainWindowLayout{LayOut(placement, places)};
 }
 
 RECT MainWindowLayout::Button(TButton TVantorelForm::*which) const
 {
     for (int i = 0; i < kHeaderButtonCount; ++i)
-        if (kHeaderButtons[i].button == which) return headerButtons[static_cast<std::size_t>(i)];
+        if (kHeaderButtons[i].button == which) return ToRECT(headerButtons[static_cast<std::size_t>(i)]);
     return RECT{};
 }
 
@@ -212,7 +171,7 @@ void TVantorelForm::Layout()
         MoveTo((this->*kHeaderButtons[i].button).hwnd, l.headerButtons[static_cast<std::size_t>(i)]);
     MoveTo(HeaderLabel, l.headerLabel);
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
-        if (IsRectEmpty(&l.pathBoxes[i])) continue;
+        if (l.pathBoxes[i].Empty()) continue;
         MoveTo(EditPathBtns[i].hwnd, l.editPathButtons[i]);
         MoveTo(PathBoxes[i], l.pathBoxes[i]);
     }
@@ -407,8 +366,10 @@ void TVantorelForm::PaintBands()
     GetClientRect(hwnd_, &client);
     FillRect(dc, &client, theme::Brush(theme::kWindow));
     const MainWindowLayout l = CurrentLayout();
-    FillRect(dc, &l.header, theme::Brush(theme::kBand));
-    FillRect(dc, &l.footer, theme::Brush(theme::kBand));
+    for (const Rect& band : {l.header, l.footer}) {
+        const RECT r = ToRECT(band);
+        FillRect(dc, &r, theme::Brush(theme::kBand));
+    }
 }
 
 // --- Messages -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "cleanup/log.h"
 #include "lists/grid.h"
 #include "ui/base_window.h"
+#include "ui/main_layout.h"
 #include "ui/splitter.h"
 #include "ui/string_grid.h"
 #include "ui/version.h"
@@ -70,32 +71,6 @@ struct TPluginList {
     KeepFlags& checkStates;
     RowStore& originalData;
 };
-
-// The main window's layout numbers, in layout units (pixels at 96 DPI).
-namespace main_window {
-inline constexpr int kClientWidth = 1000;  // at start, and the least size
-inline constexpr int kClientHeight = 800;
-inline constexpr int kHeaderHeight = 60;
-inline constexpr int kHeaderLabelX = 362;  // until the first resize centres it on the demo list's edge
-inline constexpr int kHeaderLabelWidth = 80;
-inline constexpr int kHeaderLabelHeight = 26;
-inline constexpr int kLicPanelWidth = 497;  // until the first resize halves the window
-inline constexpr int kSplitterWidth = 6;
-inline constexpr int kSplitterMinSize = 20;
-inline constexpr int kFooterLayoutHeight = 128;  // until FormCreate sets the footer's height
-inline constexpr int kFooterHeight = 80;         // room for three rows
-inline constexpr int kFooterTopMargin = 8;
-inline constexpr int kFooterRowHeight = 22;
-inline constexpr int kFooterButtonWidth = 33;
-inline constexpr int kFooterBoxGap = 4;  // between a row's "..." button and its check box
-inline constexpr std::size_t kFooterRowCount = 5;  // VST3, VST2, AAX, AU and LUNA
-inline constexpr int kKeepColumnWidth = 45;
-inline constexpr int kLicNameColumnWidth = 317;  // until the first resize
-inline constexpr int kDemoNameColumnWidth = 329;
-inline constexpr int kNameColumnInset = 20;  // a name column is this much narrower than its list
-// A position that no resize has set yet: the layout's own position holds.
-inline constexpr int kNotResizedYet = -1;
-}  // namespace main_window
 
 class TVantorelForm : public BaseWindow<TVantorelForm> {
 public:
@@ -198,27 +173,11 @@ private:
     int footerHeight_ = main_window::kFooterLayoutHeight;  // layout units
 };
 
-// Where the main window's controls stand, in pixels at a DPI, for a client size and the
-// positions that the last window resize or splitter drag left. The window lays itself out with
-// it at every resize and DPI change.
-struct MainWindowPlacement {
-    int dpi = 96;
-    int clientWidth = 0, clientHeight = 0;
-    // Pixels, or kNotResizedYet.
-    int licPanelWidth = main_window::kNotResizedYet;
-    int headerLabelX = main_window::kNotResizedYet;
-    int selectAllDemoX = main_window::kNotResizedYet;
-    int footerHeight = main_window::kFooterHeight;  // layout units
-    std::array<bool, main_window::kFooterRowCount> rowShown{};  // the footer's rows, VST3 to LUNA
-};
+// Where the main window's controls stand, with its own header buttons (main_layout.h holds the
+// rules). The window lays itself out with it at every resize and DPI change.
+using MainWindowPlacement = main_window::Placement;
 
-struct MainWindowLayout {
-    std::vector<RECT> headerButtons;  // in the order of the window's table of buttons
-    RECT headerLabel{}, header{}, footer{}, licList{}, splitter{}, demoList{};
-    std::array<RECT, main_window::kFooterRowCount> editPathButtons{}, pathBoxes{};  // empty for hidden rows
-    int keepColumnWidth = 0;
-    int nameColumnInset = 0;  // a name column is this much narrower than its list
-
+struct MainWindowLayout : main_window::Layout {
     [[nodiscard]] RECT Button(TButton TVantorelForm::*which) const;
 };
 
