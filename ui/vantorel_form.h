@@ -60,7 +60,6 @@ struct TButton {
 };
 
 struct MainWindowLayout;
-class TVantorelForm;
 
 // One of the main window's two plug-in lists with what the window keeps for it: the grid, the
 // keep flags its clicks recorded and its rows as last captured for the filter. What the window
