@@ -56,4 +56,19 @@ Layout LayOut(const Placement& p, std::span<const ButtonPlace> headerButtons)
     return l;
 }
 
+ResizedPositions PositionsAfterResize(int outerWidth, int dpi)
+{
+    // A window has whole pixels, so an odd width leaves the extra pixel to the demo list.
+    const int licW = outerWidth / 2;
+    const int demoX = licW + Scaled(kSplitterWidth, dpi);
+    return {licW, demoX - Scaled(kHeaderLabelWidth / 2, dpi), demoX};
+}
+
+int LicPanelWidthAfterDrag(int x, int clientWidth, int dpi)
+{
+    const int minSize = Scaled(kSplitterMinSize, dpi);
+    const int maxX = clientWidth - Scaled(kSplitterWidth, dpi) - minSize;
+    return std::clamp(x, minSize, std::max(minSize, maxX));
+}
+
 }  // namespace vantorel::main_window

@@ -77,4 +77,19 @@ struct Layout {
 
 [[nodiscard]] Layout LayOut(const Placement& placement, std::span<const ButtonPlace> headerButtons);
 
+// What a window resize sets, in pixels.
+struct ResizedPositions {
+    int licPanelWidth;
+    int headerLabelX;
+    int selectAllDemoX;
+};
+
+// The positions after the window took an outer width: the licensed list half of it, the demo
+// list's Reverse at that list's left edge and the version label centred on that edge.
+[[nodiscard]] ResizedPositions PositionsAfterResize(int outerWidth, int dpi);
+
+// The licensed list's width after the splitter was dragged to x (client pixels): each list keeps
+// at least kSplitterMinSize, and the licensed list keeps it even in a window too narrow for both.
+[[nodiscard]] int LicPanelWidthAfterDrag(int x, int clientWidth, int dpi);
+
 }  // namespace vantorel::main_window

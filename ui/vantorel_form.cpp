@@ -326,13 +326,10 @@ void TVantorelForm::FormResize()
 {
     RECT outer;
     GetWindowRect(hwnd_, &outer);
-    // Half the outer width; a window has whole pixels, so an odd width leaves the extra pixel
-    // to the demo list.
-    licPanelWidth_ = (outer.right - outer.left) / 2;
-    const int demoX = licPanelWidth_ + theme::Scaled(kSplitterWidth, dpi_);
-    // The label stays centred on the demo list's left edge, where its Reverse button starts.
-    headerLabelX_ = demoX - theme::Scaled(kHeaderLabelWidth / 2, dpi_);
-    selectAllDemoX_ = demoX;
+    const ResizedPositions p = PositionsAfterResize(outer.right - outer.left, dpi_);
+    licPanelWidth_ = p.licPanelWidth;
+    headerLabelX_ = p.headerLabelX;
+    selectAllDemoX_ = p.selectAllDemoX;
 }
 
 void TVantorelForm::ExitBtnClick() { DestroyWindow(hwnd_); }
@@ -341,9 +338,7 @@ void TVantorelForm::DragSplitterTo(int x)
 {
     RECT client;
     GetClientRect(hwnd_, &client);
-    const int minSize = theme::Scaled(kSplitterMinSize, dpi_);
-    const int maxX = client.right - theme::Scaled(kSplitterWidth, dpi_) - minSize;
-    licPanelWidth_ = std::clamp(x, minSize, std::max(minSize, maxX));
+    licPanelWidth_ = LicPanelWidthAfterDrag(x, client.right, dpi_);
     Layout();
 }
 

@@ -93,6 +93,31 @@ TEST(MainLayout, HiddenRowsTakeNoRoomAndStayEmpty)
     EXPECT_TRUE(l.headerButtons.empty());
 }
 
+TEST(MainLayout, AResizeHalvesTheWindowAndPutsTheDemoControlsAtTheDemoListsEdge)
+{
+    for (const int dpi : {96, 144}) {
+        for (const int outer : {1016, 1017}) {  // an odd width leaves its extra pixel to the demo list
+            const ResizedPositions p = PositionsAfterResize(outer, dpi);
+            EXPECT_EQ(p.licPanelWidth, 508) << outer;
+            EXPECT_EQ(p.selectAllDemoX, 508 + Scaled(6, dpi)) << outer;
+            EXPECT_EQ(p.headerLabelX + Scaled(40, dpi), p.selectAllDemoX) << outer;
+        }
+    }
+}
+
+TEST(MainLayout, ASplitterDragLeavesEachListItsLeastWidth)
+{
+    struct Case {
+        int x, clientWidth, dpi, licWidth;
+    };
+    // At 96 DPI the splitter is 6 wide and each list keeps 20; at 144 DPI 9 and 30.
+    for (const Case c : {Case{400, 1000, 96, 400}, Case{5, 1000, 96, 20}, Case{-50, 1000, 96, 20},
+                         Case{990, 1000, 96, 974}, Case{974, 1000, 96, 974}, Case{10, 1500, 144, 30},
+                         Case{1490, 1500, 144, 1461}, Case{30, 40, 96, 20}})
+        EXPECT_EQ(LicPanelWidthAfterDrag(c.x, c.clientWidth, c.dpi), c.licWidth)
+            << c.x << " in " << c.clientWidth << " at " << c.dpi;
+}
+
 // A client area smaller than the layout (a minimised window's, or one squeezed by a tiny screen)
 // gives no control a negative size.
 TEST(MainLayout, ATinyClientAreaGivesNoNegativeSizes)
