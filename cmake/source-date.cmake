@@ -32,8 +32,19 @@ function(vantorel_source_date epoch_var origin_var source_dir)
   endif()
   find_program(VANTOREL_GIT git)
   if(VANTOREL_GIT)
-    execute_process(COMMAND ${VANTOREL_GIT} -C ${source_dir} log -1 --format=%ct
-                    OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # Only the source's own history counts: a source unpacked inside some other work tree would
+    # otherwise take that tree's last commit.
+    execute_process(COMMAND ${VANTOREL_GIT} -C ${source_dir} rev-parse --show-toplevel
+                    OUTPUT_VARIABLE top ERROR_QUIET RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(out "")
+    if(rc EQUAL 0 AND NOT top STREQUAL "")
+      file(REAL_PATH "${top}" top)
+      file(REAL_PATH "${source_dir}" here)
+      if(top STREQUAL here)
+        execute_process(COMMAND ${VANTOREL_GIT} -C ${source_dir} log -1 --format=%ct
+                        OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+      endif()
+    endif()
     if(rc EQUAL 0 AND out MATCHES "^[0-9]+$")
       set(${epoch_var} "${out}" PARENT_SCOPE)
       set(${origin_var} "the last commit" PARENT_SCOPE)
