@@ -55,8 +55,8 @@ times=$(TZ=UTC0 zipinfo -T "$dist/$zip" | awk '$1 ~ /^[-dl]/ { print $7 }' | sor
 [ "$times" = "$entry_time" ] || fail "the entries of $zip are dated"$'\n'"$times"$'\n'"not all $entry_time"
 for exe in vantorel.exe vantorel-cli.exe; do
   # The COFF header follows the "PE\0\0" at the offset stored at 0x3c; its time stamp is 8 bytes in.
-  pe=$(od -An -tu4 -j 60 -N 4 "$work/unpacked/$exe" | tr -d ' ')
-  stamp=$(od -An -tu4 -j $((pe + 8)) -N 4 "$work/unpacked/$exe" | tr -d ' ')
+  pe=$(od -An -tu4 --endian=little -j 60 -N 4 "$work/unpacked/$exe" | tr -d ' ')
+  stamp=$(od -An -tu4 --endian=little -j $((pe + 8)) -N 4 "$work/unpacked/$exe" | tr -d ' ')
   [ "$stamp" = "$epoch" ] || fail "$exe is stamped $stamp, not with the source's time $epoch"
   for path in "$source" "$build"; do
     ! grep -qF "$path" "$work/unpacked/$exe" || fail "$exe holds the build machine's path $path"
