@@ -53,6 +53,9 @@ entry_time=$(TZ=UTC0 date -d "@$(( epoch < 315532800 ? 315532800 : epoch - epoch
 # zipinfo -T: permissions, version, system, size, type, method, yyyymmdd.hhmmss, name.
 times=$(TZ=UTC0 zipinfo -T "$dist/$zip" | awk '$1 ~ /^[-dl]/ { print $7 }' | sort -u)
 [ "$times" = "$entry_time" ] || fail "the entries of $zip are dated"$'\n'"$times"$'\n'"not all $entry_time"
+# Extra fields carry the builder's user and group ids and exact file times.
+extras=$(zipinfo -v "$dist/$zip" | sed -n 's/^ *length of extra field: *//p' | sort -u)
+[ "$extras" = "0 bytes" ] || fail "entries of $zip have extra fields (builder's ids or times): $extras"
 for exe in vantorel.exe vantorel-cli.exe; do
   # The COFF header follows the "PE\0\0" at the offset stored at 0x3c; its time stamp is 8 bytes in.
   pe=$(od -An -tu4 --endian=little -j 60 -N 4 "$work/unpacked/$exe" | tr -d ' ')
