@@ -672,7 +672,7 @@ void TVantorelForm::DownloadUADBtnClick()
 void TVantorelForm::PreviewMenuClick()
 {
     // The same engine call, on the same input, as the clean-up button's run; the removal folder
-    // named now only places the destinations, which the preview does not show.
+    // named now only places the destinations, which the preview shows only where two clash.
     const CleanupInput input = CleanupInputAsShown();
     const RunNames names = NameFreeRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
     TPreviewForm preview;
