@@ -50,7 +50,7 @@ RunEvent::~RunEvent()
             text = "Vantorel's re-clean of the plug-in folders stopped.";
         if (!failure_.empty()) text += "\r\n" + failure_;
         text += "\r\nRemoval folder: " + U8(removalDir_);
-        platform::ReportEvent(failedRun ? platform::EventKind::Error : platform::EventKind::Information, text);
+        platform::ReportToEventLog(failedRun ? platform::EventKind::Error : platform::EventKind::Information, text);
     } catch (...) {
         // The run's own report on the console stands; the event is extra.
     }

@@ -8,6 +8,6 @@ ScheduleHost* SystemScheduleHost()
     return nullptr;
 }
 
-void ReportEvent(EventKind, std::string_view) {}
+void ReportToEventLog(EventKind, std::string_view) {}
 
 }  // namespace vantorel::platform

@@ -62,6 +62,6 @@ ScheduleHost* SystemScheduleHost();
 enum class EventKind { Information, Error };
 // One event from the source "Vantorel" in the Application event log. Best effort: a log that
 // refuses the event, or a system without one, changes nothing.
-void ReportEvent(EventKind kind, std::string_view text);
+void ReportToEventLog(EventKind kind, std::string_view text);
 
 }  // namespace vantorel::platform

@@ -399,7 +399,7 @@ ScheduleHost* SystemScheduleHost()
     return &host;
 }
 
-void ReportEvent(EventKind kind, std::string_view text)
+void ReportToEventLog(EventKind kind, std::string_view text)
 {
     HANDLE source = RegisterEventSourceW(nullptr, L"Vantorel");
     if (!source) return;

@@ -146,8 +146,11 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& scratch)
 #endif
     r.out = ReadFile(outFile);
     r.err = ReadFile(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
+    // A service that the program started (Wine's Task Scheduler) may hold them open still; the
+    // next run writes them anew all the same.
+    std::error_code ec;
+    fs::remove(outFile, ec);
+    fs::remove(errFile, ec);
     return r;
 }
 
@@ -843,8 +846,9 @@ TEST_F(CliTree, ScheduleInstallsShowsAndRemovesTheTaskAndItsCopies)
     EXPECT_EQ(Cli({"schedule", "--config", U8(scratch / "missing.conf")}).code, 2);
     EXPECT_EQ(Cli({"schedule", "--config", config, "--vst3", "relative\\folder"}).code, 2);
     EXPECT_EQ(Cli({"schedule", "--show", "--remove"}).code, 2);
+    Cli({"schedule", "--remove"});  // whatever an earlier, broken run of this test left
     json shown = Parse(Cli({"schedule", "--show", "--json"}));
-    ASSERT_FALSE(shown.at("exists").get<bool>()) << "a task of an earlier run is still there";
+    ASSERT_FALSE(shown.at("exists").get<bool>());
 
     std::vector<std::string> install = {"schedule", "--config", config, "--no-aax", "--json"};
     const auto f = FolderArgs();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault.h"
 #include "platform/platform.h"
 #include "schedule/schedule.h"
 #include "tests/support/temp_folder.h"
@@ -347,6 +348,69 @@ TEST(LastRun, ReadsAsThePersonExpects)
         EXPECT_EQ(LastResultText(state), text);
     }
 }
+
+#ifdef _WIN32
+// --- The system's host, on the prefix's own Task Scheduler and disk ---------------------------
+
+// A task registered from its XML is found and removed with its folder. Wine keeps only part of
+// a definition: the registration and the settings, but no trigger, no principal and an empty
+// action; that part is held here, the rest by the golden file and the schema checks above.
+TEST(SystemHost, RegistersFindsAndRemovesATask)
+{
+    platform::ScheduleHost* host = platform::SystemScheduleHost();
+    ASSERT_NE(host, nullptr);
+    const std::string folder = "\\VantorelTest", name = "Round trip";
+    host->DeleteTask(folder, name);
+    TaskDefinition task = SampleTask();
+    task.userId = host->UserId();
+    EXPECT_FALSE(task.userId.empty());
+    host->RegisterTask(folder, name, TaskXml(task));
+    const platform::TaskState state = host->QueryTask(folder, name);
+    EXPECT_TRUE(state.exists);
+    EXPECT_FALSE(state.lastRun.has_value());
+    for (const char* held : {"<Author>Vantorel</Author>", "<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>",
+                             "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
+                             "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
+                             "<StartWhenAvailable>true</StartWhenAvailable>",
+                             "<ExecutionTimeLimit>PT10M</ExecutionTimeLimit>", "<Enabled>true</Enabled>"})
+        EXPECT_NE(state.definition.find(held), std::string::npos) << held << " in\n" << state.definition;
+    EXPECT_TRUE(host->DeleteTask(folder, name));
+    EXPECT_FALSE(host->QueryTask(folder, name).exists);
+    EXPECT_FALSE(host->DeleteTask(folder, name));
+}
+
+// A protected folder is made; a file in it is written whole or not at all, and a failed write
+// leaves the old file and no temporary behind.
+TEST(SystemHost, ProtectedFilesAreReplacedWholeOrNotAtAll)
+{
+    platform::ScheduleHost* host = platform::SystemScheduleHost();
+    test::TempFolder temp("schedule");
+    const fs::path folder = temp / "Vantorel", file = folder / "Vantorel.conf";
+    host->MakeProtectedFolder(folder);
+    host->WriteProtectedFile(file, "first");
+    host->WriteProtectedFile(file, "second");
+    EXPECT_EQ(ReadFile(file), "second");
+    for (const long at : {1L, 2L}) {  // the new file, the step into place
+        platform::fault::Armed fail(at, 112 /* ERROR_DISK_FULL */, platform::fault::Armed::Mode::FailOnce);
+        EXPECT_THROW(host->WriteProtectedFile(file, "third"), platform::SystemError);
+    }
+    EXPECT_EQ(ReadFile(file), "second");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(platform::PathToUtf8(e.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"Vantorel.conf"});
+    // What is there already is used only when nobody but the administration may change it: not a
+    // file, not a folder made the usual way, which its maker may change. (Wine reports every
+    // folder as its user's, so the folder a first call made is refused by a second one too; on
+    // Windows that folder carries the rules it was made with and is used again.)
+    WriteFile(temp / "plain", "x");
+    fs::create_directory(temp / "usual");
+    for (const char* name : {"plain", "usual"})
+        EXPECT_THROW(host->MakeProtectedFolder(temp / name), platform::SystemError) << name;
+    host->RemoveFile(file);
+    EXPECT_TRUE(host->RemoveFolderIfEmpty(folder));
+    EXPECT_FALSE(fs::exists(folder));
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel
