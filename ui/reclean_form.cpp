@@ -38,7 +38,7 @@ std::wstring RecleanInfoText(const platform::TaskState& state)
 {
     std::wstring text = L"Each update of the UAD software puts every plug-in back. When this is ticked, Vantorel "
                         L"moves the plug-ins you do not keep out again, at every logon and once a day, with the "
-                        L"lists and folders as shown now.\r\n";
+                        L"lists and folders as shown now.\r\n\r\n";
     if (!state.exists) return text + L"Not set up.";
     if (!state.lastRun) return text + L"Set up; it has not run yet.";
     return text + L"Last run: " + platform::Widen(LastRunText(state)) + L", result " +
@@ -47,13 +47,13 @@ std::wstring RecleanInfoText(const platform::TaskState& state)
 
 TRecleanForm::TRecleanForm()
 {
-    CreateForm(L"Re-clean after updates", 460, 156);
+    CreateForm(L"Re-clean after updates", 460, 172);
     RecleanBox = AddControl(L"BUTTON", L"Re-clean the plug-in folders after every update", WS_TABSTOP | BS_AUTOCHECKBOX,
                             16, 14, 428, 22, -1);
     DrawCaptionLiterally(RecleanBox, theme::DpiOf(hwnd_));
-    InfoLabel = AddControl(L"STATIC", RecleanInfoText({}), SS_LEFT | SS_NOPREFIX, 16, 44, 428, 66, -1);
-    OKBtn = AddButton(L"OK", 272, 120, 80, 26, IDOK);
-    CancelBtn = AddButton(L"Cancel", 364, 120, 80, 26, IDCANCEL);
+    InfoLabel = AddControl(L"STATIC", RecleanInfoText({}), SS_LEFT | SS_NOPREFIX, 16, 44, 428, 82, -1);
+    OKBtn = AddButton(L"OK", 272, 136, 80, 26, IDOK);
+    CancelBtn = AddButton(L"Cancel", 364, 136, 80, 26, IDCANCEL);
     SetFirstFocus(RecleanBox);
     current_ = this;
 }
