@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/config.h"
 #include "platform/platform.h"
 #include "schedule/schedule.h"
