@@ -68,7 +68,7 @@ struct RemoveResult {
 // The task and everything InstallSchedule wrote; needs administrator rights. Nothing there is fine.
 RemoveResult RemoveSchedule(platform::ScheduleHost& host);
 
-// "Never", or the local time as "2026-12-13 12:00:00".
+// "never", or the local time as "2026-12-13 12:00:00".
 std::string LastRunText(const platform::TaskState& state);
 // "0 (done)", "1 (done with item errors)", "2 (bad usage or unreadable input)", otherwise the
 // number in hexadecimal.
