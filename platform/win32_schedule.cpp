@@ -8,11 +8,10 @@
 #include <shlobj.h>
 #include <oleauto.h>
 #include <taskschd.h>
-#define SECURITY_WIN32
-#include <security.h>
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/primitives.h"
@@ -232,16 +231,26 @@ public:
 
     std::string UserId() override
     {
-        ULONG size = 0;
-        GetUserNameExW(NameSamCompatible, nullptr, &size);
-        std::wstring name(size ? size : 1, L'\0');
-        if (size && GetUserNameExW(NameSamCompatible, name.data(), &size)) return Narrow(name.substr(0, size));
-        DWORD plain = 0;
-        GetUserNameW(nullptr, &plain);
-        name.assign(plain ? plain : 1, L'\0');
-        if (!plain || !GetUserNameW(name.data(), &plain))
+        // The token's user, as DOMAIN\user: the same account whether or not this run is elevated.
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
             Fail("Cannot tell who is logged on", static_cast<int>(GetLastError()));
-        return Narrow(name.substr(0, plain ? plain - 1 : 0));
+        UniqueHandle owned(token);
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> buffer(size ? size : 1);
+        if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+            Fail("Cannot tell who is logged on", static_cast<int>(GetLastError()));
+        PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+        DWORD nameSize = 0, domainSize = 0;
+        SID_NAME_USE use{};
+        LookupAccountSidW(nullptr, sid, nullptr, &nameSize, nullptr, &domainSize, &use);
+        std::wstring name(nameSize ? nameSize : 1, L'\0'), domain(domainSize ? domainSize : 1, L'\0');
+        if (!LookupAccountSidW(nullptr, sid, name.data(), &nameSize, domain.data(), &domainSize, &use))
+            Fail("Cannot tell who is logged on", static_cast<int>(GetLastError()));
+        name.resize(nameSize);
+        domain.resize(domainSize);
+        return Narrow(domain.empty() ? name : domain + L"\\" + name);
     }
 
     LocalTime Now() override { return platform::Now(); }
