@@ -166,8 +166,9 @@ int CleanCommand(const std::vector<std::string>& args)
     Run run = PrepareRun("clean", args);
     if (run.options.help) return WriteOut(CommandHelp("clean")), kDone;
     if (!HasLicensedPlugin(run.Input()))
-        throw InputError("\"" + U8(*run.options.profile) +
+        throw InputError("\"" + U8(run.options.profile ? *run.options.profile : *run.options.config) +
                          "\" lists no licensed (\"Authorized\") plug-in; a clean-up needs at least one");
+    if (run.options.ifNeeded && NothingToClean(run)) return kDone;
     if (!Confirmed(run.options)) {
         WriteErr("Nothing was changed.\n");
         return kDone;
@@ -176,8 +177,10 @@ int CleanCommand(const std::vector<std::string>& args)
     // The window's run, step by step, in a removal folder no other run uses.
     CleanupLog log;
     const CleanupInput input = run.Input();
+    RunEvent event(run.options.ifNeeded);
     CleanupSession session(input, run.desktop, log);
     const RunNames& names = session.Names();
+    event.Folder(names.removalDir);
     RunReport report;
     {
         // Ctrl+C stops the run as the window's Cancel does, and the run's end is still written.
@@ -189,6 +192,7 @@ int CleanCommand(const std::vector<std::string>& args)
             report = session.Run(&progress);
         } catch (const std::exception& e) {
             // Items may have moved already, so this is no input error: say where they are.
+            event.Failure(e.what());
             WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +
                      "\nThe run record and the items moved so far are in " + ShownPath(names.removalDir) +
                      "; no log was written.\n");
@@ -197,6 +201,7 @@ int CleanCommand(const std::vector<std::string>& args)
         try {
             session.Finish();
         } catch (const std::exception& e) {
+            event.Failure(e.what());
             WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) + "\n");
             return kItemErrors;
         }
@@ -210,6 +215,7 @@ int CleanCommand(const std::vector<std::string>& args)
     const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
     const int code = errors.empty() && failed == 0 && !report.cancelled ? kDone : kItemErrors;
     const std::string stoppedIn = report.stoppedIn ? std::string(InfoOf(*report.stoppedIn).tag) : std::string();
+    event.Counts(moved, failed);
 
     if (run.options.json) {
         Json list = Json::array();

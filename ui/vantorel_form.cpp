@@ -18,6 +18,7 @@
 #include "ui/data_module.h"
 #include "ui/gdi.h"
 #include "ui/preview_form.h"
+#include "ui/reclean_form.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -204,6 +205,7 @@ bool TVantorelForm::Create(int nCmdShow)
     const int y = static_cast<int>(work.top) + std::max(0, static_cast<int>(work.bottom - work.top - h) / 2);
     if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, w, h, nullptr)) return false;
     AddCleanupToolsToSystemMenu(hwnd_);
+    AddRecleanToSystemMenu(hwnd_);
     FormResize();
     Layout();
     ShowWindow(hwnd_, nCmdShow);
@@ -457,6 +459,10 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == kRecleanCommand) {
+            RecleanMenuClick();
+            return 0;
+        }
         switch (CleanupToolOf(wp)) {
         case CleanupTool::Preview: PreviewMenuClick(); return 0;
         case CleanupTool::Restore: RestoreMenuClick(); return 0;
