@@ -2,6 +2,7 @@
 // behaviour natively. The same tests run in both builds unless a case exists on one side only.
 #include "platform/fault.h"
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,7 @@ constexpr int kPathNotFound = ENOENT;
 
 fs::path LocalBase()
 {
-#ifdef _WIN32
-    return fs::temp_directory_path();
-#else
-    return fs::current_path();  // CTest runs us inside the build folder
-#endif
+    return vantorel::test::DefaultParent();
 }
 
 // A folder on another volume, or empty when this machine has none.
