@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "platform/posix.h"
 #include "platform/primitives.h"
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 #include "text/text.h"
 
 #include <algorithm>

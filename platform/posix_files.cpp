@@ -1,5 +1,5 @@
 // The platform layer on Linux: the file system's primitives beneath the portable rules of
-// moves.cpp and folders.cpp, and the volume a path lies on.
+// moves.cpp and create_folders.cpp, and the volume a path lies on.
 #include "platform/fault.h"
 #include "platform/posix.h"
 #include "platform/primitives.h"

@@ -1,4 +1,4 @@
-// What the portable file code (moves.cpp, folders.cpp) needs from each system, and the one home
+// What the portable file code (moves.cpp, create_folders.cpp) needs from each system, and the one home
 // of the platform layer's messages. Not part of the platform interface.
 //
 // Every primitive does one thing and returns 0 or the system's error number (errno, or

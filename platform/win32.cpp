@@ -9,7 +9,7 @@
 #include "platform/fault.h"
 #include "platform/platform.h"
 #include "platform/primitives.h"
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -374,7 +374,7 @@ bool SameVolume(const fs::path& a, const fs::path& b)
     return !(va.hasSerial && vb.hasSerial) || va.serial == vb.serial;
 }
 
-// --- File primitives (beneath moves.cpp and folders.cpp) ---------------------------------
+// --- File primitives (beneath moves.cpp and create_folders.cpp) --------------------------
 
 namespace detail {
 

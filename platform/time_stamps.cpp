@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 
 #include "text/text.h"
 
