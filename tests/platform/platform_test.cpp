@@ -847,6 +847,28 @@ TEST_F(Files, WriteWholeFileAtomicallyKeepsTheOldFileOnFailure)
 #endif
     EXPECT_EQ(Get(file), "old");
     EXPECT_EQ(Snapshot(Local()).size(), 3u);
+
+    // The disk refuses the bytes: the same, with the error as the disk gave it.
+#ifdef _WIN32
+    const int full = ERROR_DISK_FULL;
+#else
+    const int full = ENOSPC;
+#endif
+    {
+        fault::Armed armed(1, full, fault::Armed::Mode::FailOnce);
+        const SystemError refused = Caught([&] { WriteWholeFileAtomically(file, "new"); });
+        EXPECT_EQ(refused.code(), full);
+        EXPECT_EQ(std::string(refused.what()), "Cannot write " + Quoted(file) + ": " + SystemErrorText(full));
+    }
+    EXPECT_EQ(Get(file), "old");
+    EXPECT_EQ(Snapshot(Local()).size(), 3u);
+
+    // Killed while writing: nothing is tidied, but the file still holds its old content whole.
+    {
+        fault::Armed armed(1, 0, fault::Armed::Mode::Crash);
+        EXPECT_THROW(WriteWholeFileAtomically(file, "new"), fault::Crash);
+    }
+    EXPECT_EQ(Get(file), "old");
 }
 
 TEST_F(Files, CreateDirectoriesNamesTheFolderThatCouldNotBeMade)
