@@ -1,28 +1,9 @@
 #include "platform/time_stamps.h"
 
-#include "text/text.h"
-
 #include <cstdio>
 
 namespace vantorel::platform {
 namespace detail {
-
-void FailRead(const fs::path& file, int code, const std::string& reason)
-{
-    throw SystemError("Cannot read \"" + PathToUtf8(file) + "\": " + reason, code, reason);
-}
-
-void FailRead(const fs::path& file, int code)
-{
-    FailRead(file, code, SystemErrorText(code));
-}
-
-std::string TooLargeReason(std::uint64_t maxBytes)
-{
-    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-    if (maxBytes % kMiB == 0 && maxBytes != 0) return "Larger than " + std::to_string(maxBytes / kMiB) + " MiB";
-    return "Larger than " + std::to_string(maxBytes) + (maxBytes == 1 ? " byte" : " bytes");
-}
 
 bool IsMidnight(const LocalTime& t)
 {
@@ -40,23 +21,6 @@ int DayOfWeek(int year, int month, int day)
 }
 
 }  // namespace detail
-
-std::string Utf16ToUtf8(std::u16string_view utf16)
-{
-    std::string out;
-    out.reserve(utf16.size());
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        const char16_t unit = utf16[i];
-        char32_t cp = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u);
-            ++i;
-        }
-        text::AppendUtf8(out, cp);  // a lone surrogate becomes U+FFFD there
-    }
-    return out;
-}
 
 std::string CompactStamp(const LocalTime& t)
 {

@@ -438,10 +438,6 @@ TEST(Texts, WideConversionsRoundTripAndReplaceInvalidInput)
     EXPECT_EQ(Narrow(Widen("a\xFF" "b")), "a" + fffd + "b");
     EXPECT_EQ(Narrow(Widen("x\xC3")), "x" + fffd);  // cut short at the end
     EXPECT_EQ(Narrow(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'}), "a" + fffd + "b");
-
-    EXPECT_EQ(Utf16ToUtf8(u"Ä\U0001F3B9"), "Ä\xF0\x9F\x8E\xB9");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD83C}), "a" + fffd);           // lone high surrogate
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDFB9, 0xD83C, u'b'}), fffd + fffd + "b");  // reversed pair
 }
 
 TEST(Texts, AnsiRoundTripAndMissingCharacters)
