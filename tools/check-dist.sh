@@ -33,7 +33,7 @@ done
 
 # The system DLLs, the same list as the exe test's.
 [ -f "$tools/system-dlls.txt" ] || fail "$tools/system-dlls.txt does not exist"
-system=" $(grep -v '^#' "$tools/system-dlls.txt" | tr '\n' ' ') "
+system=" $(grep -v '^#' "$tools/system-dlls.txt" | tr -d '\r' | tr '\n' ' ') "
 [ "$system" != "  " ] || fail "$tools/system-dlls.txt lists no DLL"
 for exe in vantorel.exe vantorel-cli.exe; do
   headers=$("$objdump" -p -h "$work/unpacked/$exe") || fail "$exe is not a PE file"

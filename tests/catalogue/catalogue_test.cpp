@@ -83,6 +83,7 @@ TEST(PluginCatalogue, EveryRowAsReviewed)
     std::set<std::string> reviewedKeys;
     std::string line;
     while (std::getline(in, line)) {
+        if (line.ends_with('\r')) line.pop_back();  // a checkout that writes CR LF
         if (line.empty() || line.starts_with('#')) continue;
         const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
         ASSERT_TRUE(tab1 != std::string::npos && tab2 != std::string::npos && line.find('\t', tab2 + 1) == std::string::npos)
