@@ -462,10 +462,10 @@ int OpenFile::Close()
 
 int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size)
 {
-    out.handle = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
-                     .release();
-    if (!out.handle) return static_cast<int>(GetLastError());
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    out.handle = h;
     // A name such as NUL, CON or \\.\pipe\x opens a device or a pipe, which may never end.
     regular = GetFileType(out.handle) == FILE_TYPE_DISK;
     if (!regular) return 0;
@@ -486,9 +486,10 @@ int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got)
 
 int CreateNewFile(const fs::path& file, OpenFile& out)
 {
-    out.handle =
-        Own(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)).release();
-    return out.handle ? 0 : Taken(GetLastError());
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Taken(GetLastError());
+    out.handle = h;
+    return 0;
 }
 
 int WriteBytes(OpenFile& file, std::string_view bytes)
