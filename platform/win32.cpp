@@ -462,10 +462,10 @@ int OpenFile::Close()
 
 int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size)
 {
-    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    out.handle = h;
+    Handle h = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return static_cast<int>(GetLastError());
+    out.handle = h.release();
     // A name such as NUL, CON or \\.\pipe\x opens a device or a pipe, which may never end.
     regular = GetFileType(out.handle) == FILE_TYPE_DISK;
     if (!regular) return 0;
@@ -486,9 +486,9 @@ int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got)
 
 int CreateNewFile(const fs::path& file, OpenFile& out)
 {
-    const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Taken(GetLastError());
-    out.handle = h;
+    Handle h = Own(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return Taken(GetLastError());
+    out.handle = h.release();
     return 0;
 }
 
