@@ -1,5 +1,6 @@
 #include "cli/progress.h"
 
+#include "cleanup/log.h"
 #include "cleanup/present.h"
 
 #ifdef _WIN32
@@ -50,11 +51,9 @@ ProgressLine::~ProgressLine() { Clear(); }
 void ProgressLine::Show(std::string_view text)
 {
     if (!enabled_) return;
-    // A name may hold control characters; on a terminal they would move the cursor or worse.
-    std::string plain(text);
-    for (char& c : plain)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    const std::string fitted = Fit(plain, kWidth);
+    // A name may hold control characters; on a terminal they would move the cursor or worse. They
+    // read as in the log and the text output, so one name looks the same everywhere.
+    const std::string fitted = Fit(EscapeControls(text), kWidth);
     const std::size_t width = Width(fitted);
     // Blanks over the rest of the longer text before, then back to the line's end of text.
     std::string out = "\r";

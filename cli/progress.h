@@ -19,8 +19,8 @@ namespace vantorel::cli {
 bool ErrorIsTerminal();
 
 // The line itself: each Show replaces the text before it, blanking what the new text does not
-// cover; Clear leaves an empty line for what follows. Control characters show as "?". Nothing is
-// written when disabled.
+// cover; Clear leaves an empty line for what follows. Control characters show escaped, as in the
+// log (EscapeControls). Nothing is written when disabled.
 class ProgressLine {
 public:
     using Writer = std::function<void(std::string_view)>;

@@ -2,7 +2,7 @@
 // of each system (primitives.h). A partial item never carries a real name: a copy grows under
 // PartialCopyPath(to) and a source being deleted is first renamed to DeletingPath(from).
 #include "platform/primitives.h"
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 #include "text/text.h"
 
 #include <algorithm>

@@ -47,8 +47,6 @@ std::string SystemErrorText(int code);
 // UTF-8 to and from the wide strings of the Win32 boundary. Invalid input becomes U+FFFD.
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
-// UTF-16 code units (already in host order) to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
 // The system's ANSI code page (CP_ACP; the locale's character set on Linux) to and from UTF-8.
 // A character the code page lacks becomes what the system's standard conversion makes of it
 // (on Windows a best-fit letter or "?", e.g. Ω becomes "O" in 1252; on Linux "?"). Bytes that

@@ -1,37 +1,23 @@
 // The platform layer on Linux (the native build, its tests and the command-line front end):
-// the user's locale and its emulation of the Windows text functions, the clock, and reading and
-// writing whole files. Shell and user folders are in posix_shell.cpp, the file system's
-// primitives in posix_files.cpp.
-#include "platform/fault.h"
+// the user's locale and its emulation of the Windows text functions, and the clock. Shell and
+// user folders are in posix_shell.cpp, the file system's primitives in posix_files.cpp.
 #include "platform/platform.h"
-#include "platform/posix.h"
-#include "platform/primitives.h"
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 #include "text/text.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 #include <wctype.h>
 
 namespace vantorel::platform {
-
-using detail::Fail;
-using detail::Fd;
-using detail::Quote;
-using detail::WriteAll;
 
 namespace {
 
@@ -319,69 +305,6 @@ std::string RegionalStamp(const LocalTime& t)
     char buffer[256];
     const size_t n = ::strftime_l(buffer, sizeof buffer, detail::IsMidnight(t) ? "%x" : "%x %X", &tm, User().all);
     return AnsiToUtf8(std::string_view(buffer, n));
-}
-
-// --- Files --------------------------------------------------------------------------------
-
-std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes)
-{
-    // The type is looked at before the open, because opening some devices already does
-    // something, and again on the open descriptor, which is what is read. Non-blocking, so
-    // that a pipe without a writer cannot hold the open.
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) detail::FailRead(file, errno);
-    if (!S_ISREG(st.st_mode)) detail::FailRead(file, 0, detail::kNotRegularFile);
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) detail::FailRead(file, errno);
-    if (::fstat(fd.get(), &st) != 0) detail::FailRead(file, errno);
-    if (!S_ISREG(st.st_mode)) detail::FailRead(file, 0, detail::kNotRegularFile);
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
-
-    // The size is only a hint: a file may grow while it is read, and some (those under /proc)
-    // report none at all. The limit holds for what is actually read.
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        // One byte past the limit is asked for, to tell a file of exactly maxBytes from a larger one.
-        const std::uint64_t left = maxBytes - bytes.size();
-        const size_t want = left >= sizeof buffer ? sizeof buffer : static_cast<size_t>(left) + 1;
-        const ssize_t n = ::read(fd.get(), buffer, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) detail::FailRead(file, errno);
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
-    }
-    return bytes;
-}
-
-void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string context = "Cannot write " + Quote(file);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = folder / ("." + file.filename().native() + "." + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(context, errno);
-    }
-    Fd out(fd);
-    int error = fault::Before(fault::Operation::Write);
-    if (error == 0) error = WriteAll(out.get(), bytes);
-    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-    if (const int closeError = out.close(); error == 0) error = closeError;
-    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        Fail(context, error);
-    }
-    // The rename itself reaches the disk with the folder.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 }  // namespace vantorel::platform

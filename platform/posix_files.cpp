@@ -1,5 +1,5 @@
 // The platform layer on Linux: the file system's primitives beneath the portable rules of
-// moves.cpp and folders.cpp, and the volume a path lies on.
+// moves.cpp and create_folders.cpp, and the volume a path lies on.
 #include "platform/fault.h"
 #include "platform/posix.h"
 #include "platform/primitives.h"
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -184,6 +185,87 @@ int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
 {
     if (const int error = fault::Before(fault::Operation::Attributes)) return error;
     return ::chmod(folder.c_str(), attributes & 07777) == 0 ? 0 : errno;
+}
+
+// --- Whole files --------------------------------------------------------------------------
+
+const char* const kTemporaryPrefix = ".";
+
+OpenFile::~OpenFile()
+{
+    if (fd >= 0) ::close(fd);
+}
+
+int OpenFile::Close()
+{
+    const int was = std::exchange(fd, -1);
+    return was >= 0 && ::close(was) != 0 ? errno : 0;
+}
+
+int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size)
+{
+    // The type is looked at before the open, because opening some devices already does
+    // something, and again on the open descriptor, which is what is read. Non-blocking, so
+    // that a pipe without a writer cannot hold the open.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return errno;
+    regular = S_ISREG(st.st_mode);
+    if (!regular) return 0;
+    out.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (out.fd < 0) return errno;
+    if (::fstat(out.fd, &st) != 0) return errno;
+    regular = S_ISREG(st.st_mode);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got)
+{
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        got = static_cast<std::size_t>(n);
+        return 0;
+    }
+}
+
+int CreateNewFile(const fs::path& file, OpenFile& out)
+{
+    out.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return out.fd < 0 ? errno : 0;
+}
+
+int WriteBytes(OpenFile& file, std::string_view bytes)
+{
+    return WriteAll(file.fd, bytes);
+}
+
+int FlushToDisk(OpenFile& file)
+{
+    return ::fsync(file.fd) == 0 ? 0 : errno;
+}
+
+int RenameReplacing(const fs::path& from, const fs::path& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void FlushFolder(const fs::path& folder) noexcept
+{
+    // The rename itself reaches the disk with the folder.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+void DiscardFile(const fs::path& file) noexcept
+{
+    ::unlink(file.c_str());
+}
+
+unsigned long ProcessId()
+{
+    return static_cast<unsigned long>(::getpid());
 }
 
 }  // namespace detail

@@ -1,5 +1,5 @@
-// What the portable file code (moves.cpp, folders.cpp) needs from each system, and the one home
-// of the platform layer's messages. Not part of the platform interface.
+// What the portable file code (moves.cpp, create_folders.cpp, whole_files.cpp) needs from each
+// system, and the one home of the platform layer's messages. Not part of the platform interface.
 //
 // Every primitive does one thing and returns 0 or the system's error number (errno, or
 // GetLastError on Windows); none of them throws, none of them tidies up after a failure (the
@@ -9,8 +9,10 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantorel::platform::detail {
@@ -82,5 +84,48 @@ int RenameNoReplace(const fs::path& from, const fs::path& to);
 int RenameWithinVolume(const fs::path& from, const fs::path& to);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
+
+// --- Whole files --------------------------------------------------------------------------
+// Beneath ReadWholeFile and WriteWholeFileAtomically. These leave the fault seam to the
+// portable code, which asks it once for each whole write.
+
+// A file this process opened; closed when it goes, errors ignored.
+class OpenFile {
+public:
+    OpenFile() = default;
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // Closes now: 0, or the error that closing reports for written data.
+    int Close();
+#ifdef _WIN32
+    void* handle = nullptr;
+#else
+    int fd = -1;
+#endif
+};
+
+// Opens a file for reading, shared with readers only. For a folder, a pipe or a device, regular
+// is false and nothing waits or is read; size is what the system says, only a hint.
+int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size);
+// Up to want bytes; got is 0 at the end.
+int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got);
+// A new, empty file for writing; kErrorExists when the name is taken.
+int CreateNewFile(const fs::path& file, OpenFile& out);
+int WriteBytes(OpenFile& file, std::string_view bytes);
+// Returns when what was written is on the disk.
+int FlushToDisk(OpenFile& file);
+// from takes the place of to in one step, replacing it; on the disk when it returns where the
+// system offers that for a rename.
+int RenameReplacing(const fs::path& from, const fs::path& to);
+// Where a rename reaches the disk only with its folder, waits for that; elsewhere nothing.
+void FlushFolder(const fs::path& folder) noexcept;
+// Removes a temporary file of our own after a failed write. Outside the fault seam, so that a
+// failure the seam injected into the write does not also leave the temporary file behind.
+void DiscardFile(const fs::path& file) noexcept;
+// This process's number, for names that two processes must not share.
+unsigned long ProcessId();
+// Put before a temporary file's name: a dot where that hides a file, nothing on Windows.
+extern const char* const kTemporaryPrefix;
 
 }  // namespace vantorel::platform::detail

@@ -9,12 +9,13 @@
 #include "platform/fault.h"
 #include "platform/platform.h"
 #include "platform/primitives.h"
-#include "platform/text.h"
+#include "platform/time_stamps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
+#include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace vantorel::platform {
 
@@ -286,66 +287,6 @@ void OpenUrl(std::string_view url)
 
 // --- Files --------------------------------------------------------------------------------
 
-std::string ReadWholeFile(const fs::path& file, std::uint64_t maxBytes)
-{
-    Handle h = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h) detail::FailRead(file, static_cast<int>(GetLastError()));
-    // A name such as NUL, CON or \\.\pipe\x opens a device or a pipe, which may never end.
-    if (GetFileType(h.get()) != FILE_TYPE_DISK) detail::FailRead(file, 0, detail::kNotRegularFile);
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size)) detail::FailRead(file, static_cast<int>(GetLastError()));
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
-
-    // The size is only a hint: the file may grow while it is read. The limit holds for what is
-    // actually read.
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(size.QuadPart));
-    char buffer[1 << 16];
-    for (;;) {
-        // One byte past the limit is asked for, to tell a file of exactly maxBytes from a larger one.
-        const std::uint64_t left = maxBytes - bytes.size();
-        const DWORD want = left >= sizeof buffer ? DWORD{sizeof buffer} : static_cast<DWORD>(left) + 1;
-        DWORD read = 0;
-        if (!ReadFile(h.get(), buffer, want, &read, nullptr)) detail::FailRead(file, static_cast<int>(GetLastError()));
-        if (read == 0) break;
-        bytes.append(buffer, read);
-        if (bytes.size() > maxBytes) detail::FailRead(file, 0, detail::TooLargeReason(maxBytes));
-    }
-    return bytes;
-}
-
-void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string context = "Cannot write " + Quote(file);
-    const fs::path folder = file.parent_path();
-    fs::path temp;
-    Handle h;
-    for (int attempt = 0; !h; ++attempt) {
-        temp = folder / (file.filename().native() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                         std::to_wstring(counter++) + L".tmp");
-        h = Own(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h && (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) Fail(context, GetLastError());
-    }
-    DWORD error = static_cast<DWORD>(fault::Before(fault::Operation::Write));
-    while (!bytes.empty() && error == 0) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-        if (!WriteFile(h.get(), bytes.data(), chunk, &written, nullptr)) error = GetLastError();
-        bytes.remove_prefix(written);
-    }
-    if (error == 0 && !FlushFileBuffers(h.get())) error = GetLastError();
-    if (!CloseHandle(h.release()) && error == 0) error = GetLastError();
-    if (error == 0 && !MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    if (error != 0) {
-        DeleteFileW(temp.c_str());
-        Fail(context, error);
-    }
-}
-
 bool SameVolume(const fs::path& a, const fs::path& b)
 {
     struct Volume {
@@ -374,7 +315,7 @@ bool SameVolume(const fs::path& a, const fs::path& b)
     return !(va.hasSerial && vb.hasSerial) || va.serial == vb.serial;
 }
 
-// --- File primitives (beneath moves.cpp and folders.cpp) ---------------------------------
+// --- File primitives (beneath moves.cpp and create_folders.cpp) --------------------------
 
 namespace detail {
 
@@ -502,6 +443,91 @@ int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
     constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     return SetFileAttributesW(folder.c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+}
+
+// --- Whole files --------------------------------------------------------------------------
+
+const char* const kTemporaryPrefix = "";
+
+OpenFile::~OpenFile()
+{
+    if (handle) CloseHandle(handle);
+}
+
+int OpenFile::Close()
+{
+    const HANDLE was = std::exchange(handle, nullptr);
+    return was && !CloseHandle(was) ? static_cast<int>(GetLastError()) : 0;
+}
+
+int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size)
+{
+    Handle h = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return static_cast<int>(GetLastError());
+    out.handle = h.release();
+    // A name such as NUL, CON or \\.\pipe\x opens a device or a pipe, which may never end.
+    regular = GetFileType(out.handle) == FILE_TYPE_DISK;
+    if (!regular) return 0;
+    LARGE_INTEGER bytes{};
+    if (!GetFileSizeEx(out.handle, &bytes)) return static_cast<int>(GetLastError());
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+}
+
+int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got)
+{
+    DWORD read = 0;
+    const auto ask = static_cast<DWORD>(std::min<std::size_t>(want, 1u << 30));
+    if (!ReadFile(file.handle, buffer, ask, &read, nullptr)) return static_cast<int>(GetLastError());
+    got = read;
+    return 0;
+}
+
+int CreateNewFile(const fs::path& file, OpenFile& out)
+{
+    Handle h = Own(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return Taken(GetLastError());
+    out.handle = h.release();
+    return 0;
+}
+
+int WriteBytes(OpenFile& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(file.handle, bytes.data(), chunk, &written, nullptr)) return static_cast<int>(GetLastError());
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
+int FlushToDisk(OpenFile& file)
+{
+    return FlushFileBuffers(file.handle) ? 0 : static_cast<int>(GetLastError());
+}
+
+int RenameReplacing(const fs::path& from, const fs::path& to)
+{
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : static_cast<int>(GetLastError());
+}
+
+void FlushFolder(const fs::path& /*folder*/) noexcept
+{
+    // MOVEFILE_WRITE_THROUGH has already waited for the rename.
+}
+
+void DiscardFile(const fs::path& file) noexcept
+{
+    DeleteFileW(file.c_str());
+}
+
+unsigned long ProcessId()
+{
+    return GetCurrentProcessId();
 }
 
 }  // namespace detail

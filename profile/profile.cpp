@@ -26,7 +26,7 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
         const auto second = static_cast<unsigned char>(bytes[2 * k + 1]);
         units[k] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
-    std::string text = platform::Utf16ToUtf8(units);
+    std::string text = text::Utf16ToUtf8(units);
     // A file cut short in the middle of a code unit: keep a trace of the lost half.
     if (bytes.size() % 2 != 0) text += kReplacement;
     return text;

@@ -131,4 +131,21 @@ std::string ValidUtf8(std::string_view utf8)
     return out;
 }
 
+std::string Utf16ToUtf8(std::u16string_view utf16)
+{
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t unit = utf16[i];
+        char32_t cp = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u);
+            ++i;
+        }
+        AppendUtf8(out, cp);  // a lone surrogate becomes U+FFFD there
+    }
+    return out;
+}
+
 }  // namespace vantorel::text

@@ -20,5 +20,7 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // The same text with every ill-formed sequence replaced by U+FFFD, as DecodeUtf8 reads it.
 // Valid stretches are copied whole, so clean text costs one scan and one copy.
 std::string ValidUtf8(std::string_view utf8);
+// UTF-16 code units (already in host order) to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
 
 }  // namespace vantorel::text

@@ -31,10 +31,10 @@ for doc in CHANGELOG.md LICENSE README.md cli/README.md; do
   cmp -s "$source/$doc" "$work/unpacked/$doc" || fail "$doc in the archive differs from the source tree's"
 done
 
-# What every Windows since 8.1 ships in its system folder (as in the exe test); the compiler's
-# C and C++ runtimes are linked in.
-system=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll \
-oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll windowscodecs.dll "
+# The system DLLs, the same list as the exe test's.
+[ -f "$tools/system-dlls.txt" ] || fail "$tools/system-dlls.txt does not exist"
+system=" $(grep -v '^#' "$tools/system-dlls.txt" | tr -d '\r' | tr '\n' ' ') "
+[ "$system" != "  " ] || fail "$tools/system-dlls.txt lists no DLL"
 for exe in vantorel.exe vantorel-cli.exe; do
   headers=$("$objdump" -p -h "$work/unpacked/$exe") || fail "$exe is not a PE file"
   dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')

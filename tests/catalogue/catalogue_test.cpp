@@ -1,9 +1,11 @@
 #include "catalogue/catalogue.h"
+#include "tests/support/build_machine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -69,6 +71,34 @@ TEST(PluginCatalogue, TableShape)
         if (name.rfind("UAD ", 0) != 0) withoutPrefix.insert(name);
     }
     EXPECT_EQ(withoutPrefix, (std::set<std::string>{"Sphere Mic Collection", "Sphere Mic Collection 180"}));
+}
+
+// The counts above let a licence name be misspelt or swapped between rows; the reviewed copy
+// holds every row whole, so any change to the table has to be made in both, on purpose.
+TEST(PluginCatalogue, EveryRowAsReviewed)
+{
+    std::ifstream in(test::BuildMachinePath(VANTOREL_REVIEWED_TABLE), std::ios::binary);
+    ASSERT_TRUE(in) << VANTOREL_REVIEWED_TABLE;
+    const PluginCatalogue catalogue = BuildPluginCatalogue();
+    std::set<std::string> reviewedKeys;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.ends_with('\r')) line.pop_back();  // a checkout that writes CR LF
+        if (line.empty() || line.starts_with('#')) continue;
+        const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        ASSERT_TRUE(tab1 != std::string::npos && tab2 != std::string::npos && line.find('\t', tab2 + 1) == std::string::npos)
+            << "not three fields: " << line;
+        const std::string key = line.substr(0, tab1);
+        const sarray reviewed{line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)};
+        EXPECT_TRUE(reviewedKeys.insert(key).second) << "reviewed twice: " << key;
+        if (!catalogue.ContainsKey(key)) {
+            ADD_FAILURE() << "missing from the table: " << key;
+            continue;
+        }
+        EXPECT_EQ(catalogue.Items(key), reviewed) << "key " << key;
+    }
+    // Every reviewed key is in the table, so equal counts leave no room for an unreviewed one.
+    EXPECT_EQ(reviewedKeys.size(), catalogue.Count());
 }
 
 struct LookupCase {

@@ -90,6 +90,9 @@ TEST(EscapeControls, ShowsControlCharactersAndKeepsEverythingElse)
         {"tab\there", "tab\\there"},
         {std::string("nul\0bell\x07" "esc\x1B[31m del\x7F us\x1F", 26), "nul\\x00bell\\x07esc\\x1B[31m del\\x7F us\\x1F"},
         {"C1 \xC2\x85 \xC2\x9B \xC2\x80 end", "C1 \\u0085 \\u009B \\u0080 end"},
+        // The first and last C1 control, with nothing around them; U+00A0 just past the range stays.
+        {"\xC2\x80\xC2\x9F", "\\u0080\\u009F"},
+        {"\xC2\x9F\xC2\xA0", "\\u009F\xC2\xA0"},
         {"Ärger \xC2\xA0 \xC2\xBF Ωμέγα 😀 C:\\Program Files\\x.dll ~ !", "Ärger \xC2\xA0 \xC2\xBF Ωμέγα 😀 C:\\Program Files\\x.dll ~ !"},
         {"bad \xC2 \xFF \x85 end\xC2", "bad \xC2 \xFF \x85 end\xC2"},
         {"", ""},

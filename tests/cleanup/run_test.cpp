@@ -228,6 +228,10 @@ TEST_F(CleanupRun, WithoutAVendorFolderTheScannedFolderIsTheAnchor)
     const fs::path plugins = box.Root() / "Plugins";
     test::MakeBundle(plugins / "UAD Gone.vst3");
     test::MakeBundle(plugins / "A" / "B" / "UAD Deep.vst3");
+    // Folders whose names only contain "Universal Audio" are no anchor: the items keep their
+    // place below the scanned folder, folder name included.
+    test::MakeBundle(plugins / "Universal Audiophile" / "UAD Deep.vst3");
+    test::MakeBundle(plugins / "Old Universal Audio" / "UAD Gone.vst3");
     // "Universal Audio" only as the start of a longer name: what follows it never leaves the
     // removal folder.
     const fs::path odd = box.Root() / "Universal Audio2";
@@ -239,6 +243,8 @@ TEST_F(CleanupRun, WithoutAVendorFolderTheScannedFolderIsTheAnchor)
     const fs::path out = removal / "VST3" / "Universal Audio";
     EXPECT_TRUE(test::BundleIsWhole(out / "UAD Gone.vst3"));
     EXPECT_TRUE(test::BundleIsWhole(out / "A" / "B" / "UAD Deep.vst3"));
+    EXPECT_TRUE(test::BundleIsWhole(out / "Universal Audiophile" / "UAD Deep.vst3"));
+    EXPECT_TRUE(test::BundleIsWhole(out / "Old Universal Audio" / "UAD Gone.vst3"));
     EXPECT_TRUE(test::BundleIsWhole(out / "x" / "UAD Blocked.vst3"));
     EXPECT_FALSE(Mentions(test::Texts(log), "Error processing"));
 }

@@ -941,7 +941,7 @@ TEST_F(CliTree, WhichVersionAndHelp)
     EXPECT_EQ(Cli({"which", "UAD Pultec EQP-1A Legacy (m)"}).code, 1);
     EXPECT_EQ(Cli({"which", "uad pultec eqp-1a"}).code, 1);
 
-    EXPECT_EQ(Cli({"--version"}).out, "11.8.2\n");
+    EXPECT_EQ(Cli({"--version"}).out, VANTOREL_VERSION "\n");
     for (const char* command : {"profile", "plan", "clean", "restore", "which", "schedule"}) {
         const CliResult help = Cli({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;

@@ -48,7 +48,11 @@ TEST(ProgressLine, CutsALongTextToOneLineCountingCharactersNotBytes)
         {long79, long79},                       // fits exactly
         {long79 + "y", long79.substr(0, 76) + "..."},
         {ae80, ae76 + "..."},
-        {"UAD \x1b[2JEvil\r\n" + ae, "UAD ?[2JEvil??" + ae},  // nothing reaches the terminal as control
+        // Nothing reaches the terminal as a control, and it reads as the log does.
+        {"UAD \x1b[2JEvil\r\n" + ae, "UAD \\x1B[2JEvil\\r\\n" + ae},
+        {"C1 \xC2\x9B" "2J \xC2\x85\xC2\x80\xC2\x9F", "C1 \\u009B2J \\u0085\\u0080\\u009F"},
+        // Cut after escaping: the escapes take their room on the line too.
+        {long79.substr(0, 70) + "\x01\x02\x03", long79.substr(0, 70) + "\\x01\\x..."},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -317,8 +317,9 @@ TEST_F(AuxForms, AboutOpenedTwiceShowsTheVersionOnce)
     };
     RunModal(*about, [&] { form->AboutBtnClick(); }, readAndClose);
     RunModal(*about, [&] { form->AboutBtnClick(); }, readAndClose);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Vantorel 11.8.2", "Vantorel 11.8.2"}));
-    EXPECT_EQ(WindowTextOf(about->Label1), "Vantorel 11.8.2");
+    const std::string caption = std::string("Vantorel ") + VANTOREL_VERSION;
+    EXPECT_EQ(shown, (std::vector<std::string>{caption, caption}));
+    EXPECT_EQ(WindowTextOf(about->Label1), caption);
 }
 
 TEST_F(AuxForms, LinksOpenTheFixedSiteAndTheDonateLabelsOwnText)

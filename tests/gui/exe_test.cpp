@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/build_machine.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ TEST(Exe, VersionResourceNamesTheProductAndItsVersion)
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT len = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &len));
-    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(8, 11)));
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, 2)));
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(VANTOREL_VERSION_MINOR, VANTOREL_VERSION_MAJOR)));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, VANTOREL_VERSION_PATCH)));
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
     EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
@@ -72,9 +73,8 @@ TEST(Exe, VersionResourceNamesTheProductAndItsVersion)
         return vantorel::platform::Narrow(std::wstring(text));
     };
     EXPECT_EQ(value(L"ProductName"), "Vantorel");
-    EXPECT_EQ(value(L"ProductVersion"), "11.8.2");
-    EXPECT_EQ(value(L"FileVersion"), "11.8.2");
-    EXPECT_EQ(VANTOREL_VERSION, std::string("11.8.2"));
+    EXPECT_EQ(value(L"ProductVersion"), VANTOREL_VERSION);
+    EXPECT_EQ(value(L"FileVersion"), VANTOREL_VERSION);
     EXPECT_EQ(value(L"OriginalFilename"), "vantorel.exe");
 }
 
@@ -168,12 +168,14 @@ TEST(Exe, ImportsSystemDllsOnly)
     EXPECT_NE(std::find(dlls.begin(), dlls.end(), "kernel32.dll"), dlls.end());
     EXPECT_NE(std::find(dlls.begin(), dlls.end(), "user32.dll"), dlls.end());
 
-    // What every Windows since 8.1 ships in its system folder; the C and C++ runtimes of the
-    // compiler (libstdc++, libgcc, libwinpthread) are linked in.
-    const std::set<std::string> system = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
-                                          "kernel32.dll", "msvcrt.dll",   "ole32.dll",    "oleaut32.dll",
-                                          "shell32.dll",  "shlwapi.dll",  "user32.dll",   "uxtheme.dll",
-                                          "version.dll",  "windowscodecs.dll"};
+    // The list the release check holds the archive's programs against too.
+    std::set<std::string> system;
+    std::ifstream list(vantorel::test::BuildMachinePath(VANTOREL_SYSTEM_DLLS));
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') system.insert(line);
+    }
+    ASSERT_TRUE(system.count("kernel32.dll")) << "no list of system DLLs in " << VANTOREL_SYSTEM_DLLS;
     for (const auto& d : dlls) EXPECT_TRUE(system.count(d)) << d << " is not a system DLL";
 }
 

@@ -2,6 +2,7 @@
 // behaviour natively. The same tests run in both builds unless a case exists on one side only.
 #include "platform/fault.h"
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,7 @@ constexpr int kPathNotFound = ENOENT;
 
 fs::path LocalBase()
 {
-#ifdef _WIN32
-    return fs::temp_directory_path();
-#else
-    return fs::current_path();  // CTest runs us inside the build folder
-#endif
+    return vantorel::test::DefaultParent();
 }
 
 // A folder on another volume, or empty when this machine has none.
@@ -441,10 +438,6 @@ TEST(Texts, WideConversionsRoundTripAndReplaceInvalidInput)
     EXPECT_EQ(Narrow(Widen("a\xFF" "b")), "a" + fffd + "b");
     EXPECT_EQ(Narrow(Widen("x\xC3")), "x" + fffd);  // cut short at the end
     EXPECT_EQ(Narrow(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'}), "a" + fffd + "b");
-
-    EXPECT_EQ(Utf16ToUtf8(u"Ä\U0001F3B9"), "Ä\xF0\x9F\x8E\xB9");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD83C}), "a" + fffd);           // lone high surrogate
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDFB9, 0xD83C, u'b'}), fffd + fffd + "b");  // reversed pair
 }
 
 TEST(Texts, AnsiRoundTripAndMissingCharacters)
@@ -850,6 +843,28 @@ TEST_F(Files, WriteWholeFileAtomicallyKeepsTheOldFileOnFailure)
 #endif
     EXPECT_EQ(Get(file), "old");
     EXPECT_EQ(Snapshot(Local()).size(), 3u);
+
+    // The disk refuses the bytes: the same, with the error as the disk gave it.
+#ifdef _WIN32
+    const int full = ERROR_DISK_FULL;
+#else
+    const int full = ENOSPC;
+#endif
+    {
+        fault::Armed armed(1, full, fault::Armed::Mode::FailOnce);
+        const SystemError refused = Caught([&] { WriteWholeFileAtomically(file, "new"); });
+        EXPECT_EQ(refused.code(), full);
+        EXPECT_EQ(std::string(refused.what()), "Cannot write " + Quoted(file) + ": " + SystemErrorText(full));
+    }
+    EXPECT_EQ(Get(file), "old");
+    EXPECT_EQ(Snapshot(Local()).size(), 3u);
+
+    // Killed while writing: nothing is tidied, but the file still holds its old content whole.
+    {
+        fault::Armed armed(1, 0, fault::Armed::Mode::Crash);
+        EXPECT_THROW(WriteWholeFileAtomically(file, "new"), fault::Crash);
+    }
+    EXPECT_EQ(Get(file), "old");
 }
 
 TEST_F(Files, CreateDirectoriesNamesTheFolderThatCouldNotBeMade)

@@ -12,11 +12,14 @@ namespace fs = std::filesystem;
 
 fs::path DefaultParent()
 {
-#ifdef _WIN32
-    return fs::temp_directory_path();
-#else
-    return fs::current_path();
+    // Never the working folder: a test started from the source tree, or killed half-way, would
+    // leave its tree among the sources.
+#ifdef VANTOREL_TEST_SCRATCH
+    const fs::path scratch = VANTOREL_TEST_SCRATCH;
+    std::error_code ec;
+    if (scratch.is_absolute() && (fs::create_directories(scratch, ec), fs::is_directory(scratch, ec))) return scratch;
 #endif
+    return fs::temp_directory_path();
 }
 
 TempFolder::TempFolder(std::string_view prefix, const fs::path& parent)

@@ -6,8 +6,8 @@
 
 namespace vantorel::test {
 
-// Where throw-away folders go: the build folder natively (CTest runs each test there), the
-// prefix's temp folder on Windows.
+// Where throw-away folders go: a folder inside the build folder natively, the system's temporary
+// folder on Windows (the prefix's, under Wine) or when the build folder cannot be used.
 std::filesystem::path DefaultParent();
 
 // A fresh folder below parent, named after the prefix, the running test and a random part, so that

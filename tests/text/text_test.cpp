@@ -17,6 +17,14 @@ TEST(Ascii, OnlyAToZFold)
     EXPECT_TRUE(EndsWithIgnoringAsciiCase("", ""));
 }
 
+TEST(Utf16, PairsJoinAndLoneSurrogatesBecomeReplacements)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(Utf16ToUtf8(u"Ä\U0001F3B9"), "Ä\xF0\x9F\x8E\xB9");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD83C}), "a" + fffd);                 // lone high surrogate
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDFB9, 0xD83C, u'b'}), fffd + fffd + "b");  // reversed pair
+}
+
 TEST(Utf8, IllFormedPartsBecomeOneReplacementEach)
 {
     const std::string r = "\xEF\xBF\xBD";

@@ -2,26 +2,6 @@
 
 namespace vantorel::platform {
 
-namespace {
-std::function<void()>& Heartbeat()
-{
-    static std::function<void()> heartbeat;
-    return heartbeat;
-}
-}  // namespace
-
-void SetCopyHeartbeat(std::function<void()> heartbeat) { Heartbeat() = std::move(heartbeat); }
-
-void CopyHeartbeat() noexcept
-{
-    if (!Heartbeat()) return;
-    try {
-        Heartbeat()();
-    } catch (...) {
-        // A heartbeat that fails must not break the copy it only accompanies.
-    }
-}
-
 void CreateDirectories(const fs::path& folder)
 {
     const auto isFolder = [&] {
