@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/prompts.h"
@@ -23,19 +24,31 @@ enum class CleanupTool { None, Preview, Restore };
 inline constexpr UINT kPreviewCommand = 0x0100;
 inline constexpr UINT kRestoreCommand = 0x0110;
 
-// Adds "Preview clean-up..." and "Restore removed plug-ins..." to the window's system menu.
+// Adds "Preview clean-up..." and "Restore removed plug-ins..." (with P and R as their access
+// keys) to the window's system menu.
 void AddCleanupToolsToSystemMenu(HWND window);
 // The tool that a WM_SYSCOMMAND's wParam chooses, if any.
 [[nodiscard]] CleanupTool CleanupToolOf(WPARAM command) noexcept;
 
-// How many items a clean-up of input will handle, both passes counted: what the plan lists,
-// less the second look at what the first pass moves. 0 when the plan cannot tell.
-[[nodiscard]] std::size_t ExpectedSteps(const CleanupInput& input, const std::filesystem::path& removalDir);
+// What the preview would show for a clean-up of input now: its items, each once, and how many
+// of them would move. Zeros when the plan cannot tell (the run itself then says why).
+struct PlannedCounts {
+    std::size_t items = 0;
+    std::size_t moves = 0;
+};
+[[nodiscard]] PlannedCounts CountPlanned(const CleanupInput& input, const std::filesystem::path& removalDir);
 
-// A clean-up's items on a progress report; its Cancel ends the run before the next item.
+// What the preview says above its list while no profile is loaded: the clean-up is disabled,
+// and every item reads as not found.
+inline constexpr const char* kNoProfileNotice =
+    "No system profile is loaded, so \"Clean up Plug-ins\" is disabled and every item reads as not found in "
+    "List. Load \"UADSystemProfile.txt\" first.";
+
+// A clean-up's items on a progress report, counted as the preview counts them: an item that the
+// second pass meets again is not counted again. Its Cancel ends the run before the next item.
 class CleanupProgress final : public RunObserver {
 public:
-    // expected: ExpectedSteps, or 0 to count pass by pass.
+    // expected: CountPlanned's items, or 0 to count pass by pass.
     CleanupProgress(ProgressReport& report, std::size_t expected) : report_(report), expected_(expected) {}
     void PassStarted(Format format, int pass, std::size_t items) override;
     void ItemStarted(const PlannedItem& item, std::size_t index) override;
@@ -44,9 +57,14 @@ public:
 private:
     ProgressReport& report_;
     std::size_t expected_;
-    std::size_t done_ = 0;
+    std::set<std::filesystem::path> seen_;
     std::size_t passStart_ = 0, passItems_ = 0;
 };
+
+// The box after a cancelled clean-up: how many of the items to move did move, where they are,
+// and how to put them back.
+[[nodiscard]] std::string CancelledSummary(std::size_t moved, std::size_t toMove,
+                                           const std::filesystem::path& removalDir);
 
 // A restore's items on a progress report; its Cancel ends the restore before the next item.
 class RestoreProgress final : public RestoreObserver {
@@ -61,8 +79,14 @@ private:
     std::size_t count_ = 0;
 };
 
-// The box after a restore: "92 of 93 items restored.", then each item that stayed and why.
-// total: the items the restore set out to handle (more than it reached when it was cancelled).
-[[nodiscard]] std::string RestoreSummary(const RestoreReport& report, std::size_t total);
+// The box after a restore: "92 of 93 items restored.", then each reason why items stayed, once,
+// with the items it kept. total: the items the restore set out to handle (more than it reached
+// when it was cancelled). A warning whenever something stayed in the removal folder.
+struct RestoreSummaryBox {
+    std::string text;
+    bool warning = false;
+    bool operator==(const RestoreSummaryBox&) const = default;
+};
+[[nodiscard]] RestoreSummaryBox RestoreSummary(const RestoreReport& report, std::size_t total);
 
 }  // namespace vantorel

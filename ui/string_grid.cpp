@@ -143,7 +143,7 @@ LRESULT TStringGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw)
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
         draw.clrText = textColour_;
-        draw.clrTextBk = theme::kListBack;
+        draw.clrTextBk = theme::RowBackground(draw.nmcd, theme::kListBack);
         return CDRF_NEWFONT;
     default: return CDRF_DODEFAULT;
     }
@@ -175,6 +175,8 @@ LRESULT TStringGrid::HandleNotify(NMHDR* header, bool& handled)
     switch (header->code) {
     case LVN_GETDISPINFOW: OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return 0;
     case NM_CUSTOMDRAW: return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case NM_SETFOCUS: theme::FocusFirstRowIfNone(hwnd_); return 0;
+    case NM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
     case NM_CLICK:
     case NM_DBLCLK:
         // The second click of a quick pair arrives as a double click only; it is a click on

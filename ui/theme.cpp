@@ -115,7 +115,7 @@ void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
     SelectObject(dc, oldFont);
 }
 
-void CentreOn(HWND window, HWND owner)
+void CentreOn(HWND window, HWND owner, bool onTop)
 {
     RECT me{}, area{};
     GetWindowRect(window, &me);
@@ -127,7 +127,24 @@ void CentreOn(HWND window, HWND owner)
                              static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
     const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
                              static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
-    SetWindowPos(window, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+COLORREF RowBackground(NMCUSTOMDRAW& draw, COLORREF normal)
+{
+    draw.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+    HWND list = draw.hdr.hwndFrom;
+    if (GetFocus() != list) return normal;
+    const int row = static_cast<int>(draw.dwItemSpec);
+    return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == row ? kFocusRow : normal;
+}
+
+void FocusFirstRowIfNone(HWND list)
+{
+    if (ListView_GetItemCount(list) > 0 && ListView_GetNextItem(list, -1, LVNI_FOCUSED) < 0) {
+        ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    InvalidateRect(list, nullptr, FALSE);
 }
 
 }  // namespace vantorel::theme

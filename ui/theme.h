@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 namespace vantorel::theme {
 
@@ -18,6 +19,7 @@ inline constexpr COLORREF kText = RGB(241, 241, 241);
 inline constexpr COLORREF kDisabledText = RGB(196, 196, 200);
 inline constexpr COLORREF kDisabledFace = RGB(120, 120, 126);
 inline constexpr COLORREF kFocus = RGB(0, 122, 204);
+inline constexpr COLORREF kFocusRow = RGB(50, 64, 84);  // a list's focused row, under every text colour
 
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kGreen = RGB(0, 128, 0);
@@ -40,8 +42,16 @@ HFONT FontAt(int dpi, FontKind kind);
 HBRUSH Brush(COLORREF colour);
 
 // Centres a window on its owner (on the work area without one), yet whole on the owner's screen
-// when the owner hangs over an edge; on top, not activated.
-void CentreOn(HWND window, HWND owner);
+// when the owner hangs over an edge; on top of every window unless onTop is false, not activated.
+void CentreOn(HWND window, HWND owner, bool onTop = true);
+
+// A list view's rows as the keyboard needs to see them: the focused row stands out while the
+// list has the focus. Called from the list's custom draw at CDDS_ITEMPREPAINT; answers the
+// background for the row (and takes the system's own selection look away, which would hide
+// the text colours).
+COLORREF RowBackground(NMCUSTOMDRAW& draw, COLORREF normal);
+// Gives a list that gets the focus a focused row, so the first key acts at once.
+void FocusFirstRowIfNone(HWND list);
 
 // Draws an owner-drawn push or toggle button in the program's look.
 void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down);
