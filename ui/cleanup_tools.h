@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "app/prompts.h"
 #include "cleanup/cleanup.h"
 #include "cleanup/restore.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 

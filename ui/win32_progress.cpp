@@ -2,9 +2,9 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include "app/prompts.h"
 #include "platform/platform.h"
 #include "ui/com_ref.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 namespace {
