@@ -105,7 +105,7 @@ if [ "${1:-}" = "--in-session" ]; then
 
   # One removed plug-in installed again meanwhile stays in the removal folder.
   removal=$(ls -d "$desktop"/UAD_Removed_Plugins_* | head -n1)
-  moved=$(ls "$removal/VST3/Universal Audio" | grep -v '^UAD Neve 1073.vst3$' | head -n1 || true)
+  moved=$(ls "$removal/VST3/Universal Audio" | grep '\.vst3$' | grep -v '^UAD Neve 1073.vst3$' | head -n1 || true)
   [ -n "$moved" ] && mkdir -p "$other/VST3/$moved/Contents"
   xdotool windowactivate --sync "$main" key alt+space
   sleep 0.5

@@ -246,7 +246,8 @@ void TPreviewForm::Layout()
     const int summaryY = buttonY - m - sh;
     MoveWindow(CloseBtn, (c.right - bw) / 2, buttonY, bw, bh, TRUE);
     MoveWindow(Summary, m, summaryY, std::max(0, static_cast<int>(c.right) - 2 * m), sh, TRUE);
-    const bool notice = IsWindowVisible(Notice) != FALSE;
+    // Its own flag: the window itself may still be hidden.
+    const bool notice = (GetWindowLongW(Notice, GWL_STYLE) & WS_VISIBLE) != 0;
     const int nh = notice ? theme::Scale(hwnd_, kNoticeH) : 0;
     MoveWindow(Notice, m, m, std::max(0, static_cast<int>(c.right) - 2 * m), nh, TRUE);
     const int listY = notice ? m + nh + m / 2 : m;

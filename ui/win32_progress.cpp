@@ -119,16 +119,14 @@ private:
     void ShowItem()
     {
         if (!dialog_.p || current_.empty()) return;  // no item yet
-        const std::wstring count = L"Item " + std::to_wstring(done_ + 1) + L" of " + std::to_wstring(total_);
-        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
-        dialog_->SetLine(2, current_.c_str(), TRUE, nullptr);
         moveLine_.clear();
-        dialog_->SetLine(3, L"", FALSE, nullptr);
+        ShowCount();
+        dialog_->SetLine(2, current_.c_str(), TRUE, nullptr);
         dialog_->SetProgress64(done_, total_ ? total_ : 1);
         if (taskbar_.p) taskbar_->SetProgressValue(TaskbarWindow(), done_, total_ ? total_ : 1);
     }
 
-    // One large item takes a while: the third line says how far its move has come.
+    // One large item takes a while: the count says how far its move has come.
     void ShowMove()
     {
         if (!dialog_.p) return;
@@ -138,18 +136,26 @@ private:
         case platform::MoveProgress::Stage::None: break;
         case platform::MoveProgress::Stage::Copying:
             if (m.entries > 1)
-                text = L"Copying: " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries) + L" files and folders";
+                text = L"copying " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries) + L" files and folders";
             else if (m.bytes > 0)
-                text = L"Copying: " + std::to_wstring(m.bytesDone / 1024) + L" of " + std::to_wstring(m.bytes / 1024) + L" KB";
+                text = L"copying " + std::to_wstring(m.bytesDone / 1024) + L" of " + std::to_wstring(m.bytes / 1024) + L" KB";
             break;
-        case platform::MoveProgress::Stage::Checking: text = L"Checking the copy"; break;
+        case platform::MoveProgress::Stage::Checking: text = L"checking the copy"; break;
         case platform::MoveProgress::Stage::Deleting:
-            text = L"Removing the original: " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries);
+            text = L"removing the original: " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries);
             break;
         }
         if (text == moveLine_) return;
         moveLine_ = text;
-        dialog_->SetLine(3, text.c_str(), FALSE, nullptr);
+        ShowCount();
+    }
+
+    // "Item 16 of 221", and how far the move of a large item has come.
+    void ShowCount()
+    {
+        std::wstring count = L"Item " + std::to_wstring(done_ + 1) + L" of " + std::to_wstring(total_);
+        if (!moveLine_.empty()) count += L" \u2013 " + moveLine_;
+        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
     }
 
     void Release()

@@ -413,7 +413,8 @@ TEST_F(CleanupTools, WithoutAProfileThePreviewSaysWhyNothingIsFound)
     WithPreview([&] { f.PreviewMenuClick(); },
                 [&](TPreviewForm& p) {
                     if (IsWindowVisible(p.Notice)) notice = WindowTextOf(p.Notice);
-                    listBelow = ChildRect(p.List).top >= ChildRect(p.Notice).bottom;
+                    const RECT n = ChildRect(p.Notice);
+                    listBelow = n.bottom - n.top >= 20 && ChildRect(p.List).top >= n.bottom;
                     PressKey(p.List, VK_ESCAPE);
                 });
     EXPECT_EQ(notice, kNoProfileNotice);
@@ -503,6 +504,24 @@ TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheT
         const auto texts = ChildTexts(dialog);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Item 3 of 10"), texts.end()) << ::testing::PrintToString(texts);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "UAD Third.vst3"), texts.end()) << ::testing::PrintToString(texts);
+        // A large bundle moving across drives: its copy's own progress joins the count, as the
+        // move reports it between files, and goes with the next item.
+        now += 100;
+        platform::ReportMoveProgress({platform::MoveProgress::Stage::Copying, 5, 11, 0, 0});
+        const auto copying = ChildTexts(dialog);
+        EXPECT_NE(std::find(copying.begin(), copying.end(), "Item 3 of 10 \xe2\x80\x93 copying 5 of 11 files and folders"),
+                  copying.end())
+            << ::testing::PrintToString(copying);
+        now += 100;
+        platform::ReportMoveProgress({platform::MoveProgress::Stage::Deleting, 7, 11, 0, 0});
+        const auto deleting = ChildTexts(dialog);
+        EXPECT_NE(std::find(deleting.begin(), deleting.end(), "Item 3 of 10 \xe2\x80\x93 removing the original: 7 of 11"),
+                  deleting.end())
+            << ::testing::PrintToString(deleting);
+        platform::ReportMoveProgress({});
+        progress->Next(3, 10, "UAD Fourth.vst3");
+        const auto next = ChildTexts(dialog);
+        EXPECT_NE(std::find(next.begin(), next.end(), "Item 4 of 10"), next.end()) << ::testing::PrintToString(next);
         HWND cancel = ChildWithText(dialog, "Cancel");
         ASSERT_NE(cancel, nullptr) << ::testing::PrintToString(texts);
         SendMessageW(cancel, BM_CLICK, 0, 0);
@@ -542,9 +561,11 @@ TEST_F(CleanupTools, RestoreFromTheMenuSaysWhatStayedAndWhyAndASecondOneBringsBa
                                       platform::PathToUtf8(again) + "\" exists again\n")) << summary;
     // The progress named each item by its place in the plug-in folder, as the clean-up does.
     ASSERT_FALSE(prompts.progress.steps.empty());
-    EXPECT_EQ(prompts.progress.steps.back().current.rfind("VST", 0), 0u);
-    for (const auto& step : prompts.progress.steps)
+    for (const auto& step : prompts.progress.steps) {
+        const std::string format = step.current.substr(0, step.current.find(':'));
+        EXPECT_TRUE(format == "VST3" || format == "VST2" || format == "AAX") << step.current;
         EXPECT_TRUE(Contains(step.current, ": " + platform::PathToUtf8(plugins_))) << step.current;
+    }
     EXPECT_TRUE(fs::exists(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3" / "Contents" / "binary"));
     EXPECT_EQ(prompts.progress.titles.back(), "Restoring removed plug-ins");
 
