@@ -57,7 +57,7 @@ if [ "${1:-}" = "--in-session" ]; then
   trap 'rm -f "$vst3"; rm -rf "$other/VST3"' EXIT
   big="$other/VST3/UAD Neve 1073.vst3/Contents/Resources"
   mkdir -p "$big"
-  for i in $(seq 1 40); do
+  for i in $(seq 1 80); do
     mkdir -p "$big/Presets $i"
     for j in $(seq 1 100); do head -c 2048 /dev/zero >"$big/Presets $i/Preset $j.preset"; done
   done
@@ -91,7 +91,7 @@ if [ "${1:-}" = "--in-session" ]; then
   xdotool windowactivate --sync "$prompt" key Return
   progress=$(wait_window "Cleaning up plug-ins")
   xdotool mousemove 0 0
-  sleep 2.5
+  sleep 1.5
   import -window "$progress" -frame "$out/progress.png"
   echo "screenshot-window: $out/progress.png"
   # Cancel: the run stops after the bundle in hand.
@@ -104,7 +104,7 @@ if [ "${1:-}" = "--in-session" ]; then
   sleep 1
 
   # One removed plug-in installed again meanwhile stays in the removal folder.
-  removal=$(ls -d "$desktop"/UAD_Removed_Plugins_* | head -n1)
+  removal=$(ls -dt "$desktop"/UAD_Removed_Plugins_* | head -n1)
   moved=$(ls "$removal/VST3/Universal Audio" | grep '\.vst3$' | grep -v '^UAD Neve 1073.vst3$' | head -n1 || true)
   [ -n "$moved" ] && mkdir -p "$other/VST3/$moved/Contents"
   xdotool windowactivate --sync "$main" key alt+space

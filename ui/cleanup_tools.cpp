@@ -75,7 +75,8 @@ void RestoreProgress::ItemStarted(const RestoredItem& item, std::size_t index, s
 {
     count_ = count;
     // The same kind of path as the clean-up shows: the item's place in its plug-in folder.
-    report_.Next(index, count, FormatDisplayName(item.format) + ": " + platform::PathToUtf8(item.home));
+    report_.Next(index, count,
+                 FormatDisplayName(item.format) + ": " + (item.home.empty() ? item.name : platform::PathToUtf8(item.home)));
 }
 
 std::string CancelledSummary(std::size_t moved, std::size_t toMove, const std::filesystem::path& removalDir)

@@ -253,6 +253,12 @@ void TPreviewForm::Layout()
     const int listY = notice ? m + nh + m / 2 : m;
     MoveWindow(List, m, listY, std::max(0, static_cast<int>(c.right) - 2 * m), std::max(0, summaryY - m / 2 - listY),
                TRUE);
+    // The reasons take what the other columns leave, when their texts need no more.
+    RECT inner;
+    GetClientRect(List, &inner);
+    int others = 0;
+    for (int i = 0; i < WhyColumn; ++i) others += ListView_GetColumnWidth(List, i);
+    ListView_SetColumnWidth(List, WhyColumn, std::max(whyWidth_, static_cast<int>(inner.right) - others));
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -273,12 +279,16 @@ void TPreviewForm::FitColumns()
     for (int column = 0; column < ColumnCount; ++column) {
         SIZE size{};
         GetTextExtentPoint32W(dc, kHeaders[column], lstrlenW(kHeaders[column]), &size);
-        int width = std::max(theme::Scale(hwnd_, kColumnWidths[column]), static_cast<int>(size.cx) + headerExtra);
+        // The reasons fill the list's width in Layout; the others start from the layout's widths.
+        const int least = column == WhyColumn ? 0 : theme::Scale(hwnd_, kColumnWidths[column]);
+        int width = std::max(least, static_cast<int>(size.cx) + headerExtra);
         for (std::size_t row = 0; row < rows_.size(); ++row) {
             const std::wstring text = CellText(static_cast<int>(row), column);
             width = std::max(width, ListView_GetStringWidth(List, text.c_str()) + theme::Scale(hwnd_, kCellPadding));
         }
-        ListView_SetColumnWidth(List, column, std::min(width, theme::Scale(hwnd_, kColumnMaxWidths[column])));
+        width = std::min(width, theme::Scale(hwnd_, kColumnMaxWidths[column]));
+        if (column == WhyColumn) whyWidth_ = width;
+        ListView_SetColumnWidth(List, column, width);
     }
     SelectObject(dc, old);
     ReleaseDC(header, dc);

@@ -73,6 +73,7 @@ private:
     std::wstring scratch_;
     POINT tipCell_{-1, -1};  // row, column of the cell the tooltip is for
     std::wstring tipText_;
+    int whyWidth_ = 0;  // what the reasons need, up to the limit
     int sortColumn_ = -1;
     bool ascending_ = true;
     bool closing_ = false;
