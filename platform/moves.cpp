@@ -73,6 +73,7 @@ int ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEnt
 {
     std::vector<Entry> entries;
     if (const int error = detail::ListFolder(relative.empty() ? root : root / relative, entries, true)) return error;
+    CopyHeartbeat();  // listing a large bundle, and checking its copy, takes a while too
     for (Entry& e : entries) {
         fs::path rel = relative / e.name;
         out.push_back({rel, e.kind, e.size, e.attributes});
