@@ -132,7 +132,8 @@ TEST(CopyHeartbeat, ABundleMovedAcrossVolumesReportsItsCopyCheckAndDeletionEntry
         if (m.stage == Stage::Copying) copied = std::max(copied, m.entriesDone);
         if (m.stage == Stage::Deleting) deleted = std::max(deleted, m.entriesDone);
     }
-    EXPECT_EQ(stages, (std::vector<Stage>{Stage::Copying, Stage::Checking, Stage::Deleting, Stage::None}));
+    // The listing before the copy beats too, while no stage has begun.
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::None, Stage::Copying, Stage::Checking, Stage::Deleting, Stage::None}));
     EXPECT_EQ(copied, entries);
     EXPECT_EQ(deleted, entries);
     EXPECT_EQ(platform::CurrentMoveProgress().stage, Stage::None);
