@@ -7,6 +7,8 @@
 
 #include "lists/grid.h"
 #include "platform/platform.h"
+#include "ui/list_view.h"
+#include "ui/modal.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -87,63 +89,13 @@ enum : int { IdList = 20, IdSummary = 21, IdNotice = 22 };
 
 TPreviewForm* g_showing = nullptr;
 
-// The header in the bands' colours, with the sort direction as a small triangle.
-void DrawHeaderItem(const DRAWITEMSTRUCT& item, int sortColumn, bool ascending)
-{
-    HDC dc = item.hDC;
-    RECT r = item.rcItem;
-    FillRect(dc, &r, theme::Brush(theme::kBand));
-    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-
-    wchar_t text[64] = {};
-    HDITEMW hd{};
-    hd.mask = HDI_TEXT;
-    hd.pszText = text;
-    hd.cchTextMax = 64;
-    Header_GetItem(item.hwndItem, static_cast<int>(item.itemID), &hd);
-    const int pad = theme::Scale(item.hwndItem, 6);
-    RECT t = r;
-    t.left += pad;
-    if (static_cast<int>(item.itemID) == sortColumn) {
-        const int s = theme::Scale(item.hwndItem, 4);
-        const int cx = r.right - pad - s, cy = (r.top + r.bottom) / 2;
-        POINT up[3] = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}};
-        POINT down[3] = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
-        HGDIOBJ oldBrush = SelectObject(dc, theme::Brush(theme::kText));
-        HGDIOBJ oldPen2 = SelectObject(dc, GetStockObject(NULL_PEN));
-        Polygon(dc, ascending ? up : down, 3);
-        SelectObject(dc, oldPen2);
-        SelectObject(dc, oldBrush);
-        t.right = cx - s - pad / 2;
-    }
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, theme::kText);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
-    DrawTextW(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, oldFont);
-}
-
 }  // namespace
 
-LRESULT CALLBACK PreviewListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
+// The list's mouse moves for the tooltip of a cut cell, and the tooltip's question for its text.
+LRESULT CALLBACK PreviewListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data)
 {
     auto* form = reinterpret_cast<TPreviewForm*>(data);
     switch (msg) {
-    case WM_DRAWITEM: {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item.CtlType == ODT_HEADER) {
-            DrawHeaderItem(item, form->SortColumn(), form->SortAscending());
-            return TRUE;
-        }
-        break;
-    }
     case WM_MOUSEMOVE: form->OnListMouseMove(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); break;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lp);
@@ -154,7 +106,7 @@ LRESULT CALLBACK PreviewListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
         }
         break;
     }
-    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, PreviewListSubclass, 0); break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, PreviewListSubclass, id); break;
     default: break;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
@@ -167,34 +119,16 @@ TPreviewForm::TPreviewForm()
     RegisterOnce(kClass, theme::Brush(theme::kWindow));
     CreateOf(kClass, kExStyle, kStyle, L"Preview clean-up", 0, 0, 100, 100, nullptr);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    List = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA |
-                               LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                           0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdList)), instance,
-                           nullptr);
-    ListView_SetExtendedListViewStyle(List, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
-                                                LVS_EX_LABELTIP);
-    ListView_SetBkColor(List, theme::kListBack);
-    ListView_SetTextBkColor(List, theme::kListBack);
-    ListView_SetTextColor(List, theme::kText);
-    for (int i = 0; i < ColumnCount; ++i) {
-        LVCOLUMNW col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-        col.fmt = LVCFMT_LEFT;
-        col.cx = theme::Scale(hwnd_, kColumnWidths[i]);
-        col.pszText = const_cast<wchar_t*>(kHeaders[i]);
-        col.iSubItem = i;
-        ListView_InsertColumn(List, i, &col);
-    }
-    HWND header = ListView_GetHeader(List);
-    for (int i = 0; i < ColumnCount; ++i) {
-        HDITEMW hd{};
-        hd.mask = HDI_FORMAT;
-        Header_GetItem(header, i, &hd);
-        hd.fmt |= HDF_OWNERDRAW;
-        Header_SetItem(header, i, &hd);
-    }
-    SetWindowSubclass(List, PreviewListSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    List = list_view::Create(hwnd_, IdList, LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                             LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP,
+                             theme::kText);
+    auto column = [this](int i) { return list_view::Column{kHeaders[i], theme::Scale(hwnd_, kColumnWidths[i])}; };
+    list_view::AddColumns(List, {column(FormatColumn), column(SubPathColumn), column(DecisionColumn), column(WhyColumn)},
+                          [this] {
+                              return list_view::HeaderLook{.dpi = theme::DpiOf(List), .sortColumn = sortColumn_,
+                                                           .ascending = ascending_, .ellipsis = true};
+                          });
+    SetWindowSubclass(List, PreviewListSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
 
     // One tool over the list whose rectangle follows the cell under the mouse.
     Tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
@@ -226,9 +160,7 @@ TPreviewForm::TPreviewForm()
 
 void TPreviewForm::ApplyFonts()
 {
-    SendMessageW(List, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
-    SendMessageW(ListView_GetHeader(List), WM_SETFONT,
-                 reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
+    list_view::SetFont(List, theme::Font(hwnd_, theme::FontKind::Normal), false);
     SendMessageW(Summary, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Bold)), FALSE);
     SendMessageW(Notice, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Bold)), FALSE);
     SendMessageW(Tip, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
@@ -345,30 +277,12 @@ void TPreviewForm::ShowModal(HWND owner, std::vector<PreviewRow> rows, const std
     closing_ = false;
     showing_ = true;
     g_showing = this;
-    if (owner) EnableWindow(owner, FALSE);
-    ShowWindow(hwnd_, SW_SHOW);
-    SetForegroundWindow(hwnd_);
-    SetFocus(List);
-    if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
-    MSG msg;
-    while (!closing_) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop ends the program too
-            break;
-        }
-        if (got < 0) break;
-        // Esc arrives as IDCANCEL, Enter as IDOK, Tab moves between the list and the button.
-        if (!IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (owner) EnableWindow(owner, TRUE);
-    ShowWindow(hwnd_, SW_HIDE);
+    RunModal(hwnd_, owner, closing_, [this] {
+        if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+        return List;
+    });
     showing_ = false;
     g_showing = nullptr;
-    if (owner) SetActiveWindow(owner);
 }
 
 void TPreviewForm::SortBy(int column)
@@ -441,8 +355,8 @@ LRESULT TPreviewForm::OnNotify(NMHDR& header)
         return 0;
     }
     case LVN_COLUMNCLICK: SortBy(reinterpret_cast<NMLISTVIEW&>(header).iSubItem); return 0;
-    case NM_SETFOCUS: theme::FocusFirstRowIfNone(List); return 0;
-    case NM_KILLFOCUS: InvalidateRect(List, nullptr, FALSE); return 0;
+    case NM_SETFOCUS:
+    case NM_KILLFOCUS: list_view::FocusChanged(List); return 0;
     case NM_CUSTOMDRAW: {
         auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
         switch (draw.nmcd.dwDrawStage) {
@@ -450,11 +364,10 @@ LRESULT TPreviewForm::OnNotify(NMHDR& header)
         case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-            draw.clrTextBk = theme::RowBackground(draw.nmcd, theme::kListBack);
-            draw.clrText = theme::kText;
+            COLORREF colour = theme::kText;
             if (draw.iSubItem == DecisionColumn && row < rows_.size())
-                draw.clrText = rows_[row].move ? theme::kRed : theme::kMediumSeaGreen;
-            return CDRF_NEWFONT;
+                colour = rows_[row].move ? theme::kRed : theme::kMediumSeaGreen;
+            return list_view::Colour(draw, colour);
         }
         default: return CDRF_DODEFAULT;
         }

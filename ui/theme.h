@@ -4,7 +4,6 @@
 #pragma once
 
 #include <windows.h>
-#include <commctrl.h>
 
 namespace vantorel::theme {
 
@@ -44,14 +43,6 @@ HBRUSH Brush(COLORREF colour);
 // Centres a window on its owner (on the work area without one), yet whole on the owner's screen
 // when the owner hangs over an edge; on top of every window unless onTop is false, not activated.
 void CentreOn(HWND window, HWND owner, bool onTop = true);
-
-// A list view's rows as the keyboard needs to see them: the focused row stands out while the
-// list has the focus. Called from the list's custom draw at CDDS_ITEMPREPAINT; answers the
-// background for the row (and takes the system's own selection look away, which would hide
-// the text colours).
-COLORREF RowBackground(NMCUSTOMDRAW& draw, COLORREF normal);
-// Gives a list that gets the focus a focused row, so the first key acts at once.
-void FocusFirstRowIfNone(HWND list);
 
 // Draws an owner-drawn push or toggle button in the program's look.
 void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down);
