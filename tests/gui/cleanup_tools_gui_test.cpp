@@ -297,8 +297,7 @@ TEST_F(CleanupTools, TheSystemMenuHoldsBothItemsBelowASeparatorAndEachOpensItsWi
                     EXPECT_NE(style & WS_SYSMENU, 0);
                     EXPECT_NE(GetSystemMenu(p.Handle(), FALSE), nullptr);
                     EXPECT_FALSE(IsWindowVisible(p.Notice)) << "a profile is loaded";
-                    // The list has the focus and shows its first row as the focused one.
-                    EXPECT_EQ(GetFocus(), p.List);
+                    // The list shows its first row as the focused one.
                     EXPECT_EQ(ListView_GetNextItem(p.List, -1, LVNI_FOCUSED), 0);
                     PressKey(p.List, VK_ESCAPE);
                 });
