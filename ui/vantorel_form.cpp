@@ -17,6 +17,7 @@
 #include "ui/data_module.h"
 #include "ui/gdi.h"
 #include "ui/preview_form.h"
+#include "ui/reclean_form.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -310,6 +311,7 @@ bool TVantorelForm::Create(int nCmdShow)
                   static_cast<int>(h), nullptr))
         return false;
     AddCleanupToolsToSystemMenu(hwnd_);
+    AddRecleanToSystemMenu(hwnd_);
     FormResize();
     Layout();
     ShowWindow(hwnd_, nCmdShow);
@@ -584,6 +586,10 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == kRecleanCommand) {
+            RecleanMenuClick();
+            return 0;
+        }
         switch (CleanupToolOf(wp)) {
         case CleanupTool::Preview: PreviewMenuClick(); return 0;
         case CleanupTool::Restore: RestoreMenuClick(); return 0;

@@ -121,6 +121,8 @@ public:
     // The system menu's "Preview clean-up..." and "Restore removed plug-ins...".
     void PreviewMenuClick();
     void RestoreMenuClick();
+    // The system menu's "Re-clean after updates..." (ui/reclean_form.cpp).
+    void RecleanMenuClick();
 
     // Methods the handlers share.
     void BuildPluginCatalogue();
