@@ -109,7 +109,8 @@ if [ "${1:-}" = "--in-session" ]; then
   [ -n "$moved" ] && mkdir -p "$other/VST3/$moved/Contents"
   xdotool windowactivate --sync "$main" key alt+space
   sleep 0.5
-  xdotool key Up Return
+  # Up from the first item: "Re-clean after updates...", then "Restore removed plug-ins...".
+  xdotool key Up Up Return
   chooser=$(wait_window "Restore removed plug-ins")
   sleep 1
   xdotool windowactivate --sync "$chooser" type --delay 20 "C:\\users\\$(id -un)\\Desktop\\$(basename "$removal")"

@@ -786,6 +786,8 @@ TEST(CleanupSummaries, RestoreSummaryNamesEachReasonOnceAndWarnsWhenSomethingSta
         EXPECT_EQ(box.text, c.expected.text);
         EXPECT_EQ(box.warning, c.expected.warning);
     }
+}
+
 // --- Re-clean after updates ---------------------------------------------------------------------
 
 // The system's part of a re-clean, in the test's folders: the task is a state here.
