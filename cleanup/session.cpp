@@ -1,5 +1,6 @@
 #include "cleanup/session.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +71,16 @@ std::size_t CleanupSession::StepCount()
     for (const PlannedItem& item : *plan)
         steps += item.decision.outcome == Outcome::Removing ? 1 : 2;
     return steps;
+}
+
+std::size_t CleanupSession::MoveCount()
+{
+    const auto* plan = Plan();
+    if (!plan)
+        return 0;
+    return static_cast<std::size_t>(std::count_if(plan->begin(), plan->end(), [](const PlannedItem& item) {
+        return item.decision.outcome == Outcome::Removing;
+    }));
 }
 
 RunReport CleanupSession::Run(RunObserver* observer)

@@ -48,6 +48,8 @@ public:
     // The items the two passes will handle as the plan foresees it: one for an item that moves,
     // two for one that stays. 0 when a folder could not be listed.
     [[nodiscard]] std::size_t StepCount();
+    // The items the plan moves into the removal folder. 0 when a folder could not be listed.
+    [[nodiscard]] std::size_t MoveCount();
 
     // Both passes over every folder (ProcessFolders), each move written ahead in the record.
     // Throws when a folder cannot be listed; the items moved until then stay in the removal folder.

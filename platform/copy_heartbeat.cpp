@@ -13,6 +13,29 @@ std::function<void()>& Heartbeat()
 
 void SetCopyHeartbeat(std::function<void()> heartbeat) { Heartbeat() = std::move(heartbeat); }
 
+namespace {
+MoveProgress& Progress()
+{
+    static MoveProgress progress;
+    return progress;
+}
+}  // namespace
+
+const MoveProgress& CurrentMoveProgress() noexcept { return Progress(); }
+
+void ReportMoveProgress(const MoveProgress& progress) noexcept
+{
+    Progress() = progress;
+    CopyHeartbeat();
+}
+
+void ReportCopiedBytes(std::uint64_t done, std::uint64_t total) noexcept
+{
+    Progress().bytesDone = done;
+    Progress().bytes = total;
+    CopyHeartbeat();
+}
+
 void CopyHeartbeat() noexcept
 {
     if (!Heartbeat()) return;

@@ -73,6 +73,7 @@ int ListTree(const fs::path& root, const fs::path& relative, std::vector<TreeEnt
 {
     std::vector<Entry> entries;
     if (const int error = detail::ListFolder(relative.empty() ? root : root / relative, entries, true)) return error;
+    CopyHeartbeat();  // listing a large bundle, and checking its copy, takes a while too
     for (Entry& e : entries) {
         fs::path rel = relative / e.name;
         out.push_back({rel, e.kind, e.size, e.attributes});
@@ -137,8 +138,31 @@ private:
     Fail(context, error);
 }
 
+// What the heartbeat may show of the move in hand; back to no move when the move ends, however.
+class MoveStages {
+public:
+    explicit MoveStages(std::uint64_t entries) { progress_.entries = entries; }
+    MoveStages(const MoveStages&) = delete;
+    MoveStages& operator=(const MoveStages&) = delete;
+    ~MoveStages() { ReportMoveProgress({}); }
+    void Enter(MoveProgress::Stage stage)
+    {
+        progress_.stage = stage;
+        progress_.entriesDone = 0;
+        ReportMoveProgress(progress_);
+    }
+    void EntryDone()
+    {
+        ++progress_.entriesDone;
+        ReportMoveProgress(progress_);
+    }
+
+private:
+    MoveProgress progress_;
+};
+
 void CopyTree(const fs::path& from, const std::vector<TreeEntry>& entries, const std::string& context,
-              PartialCopy& copy)
+              PartialCopy& copy, MoveStages& stages)
 {
     for (const TreeEntry& e : entries) {
         const fs::path source = from / e.relative, target = copy.root() / e.relative;
@@ -150,7 +174,7 @@ void CopyTree(const fs::path& from, const std::vector<TreeEntry>& entries, const
         } else if (const int error = detail::CopyOneFile(source, target)) {
             copy.Fail(context + " (copying " + Quote(source) + ")", error);
         }
-        CopyHeartbeat();  // also between files, where a system's copy does not report chunks
+        stages.EntryDone();  // beats also between files, where a system's copy does not report chunks
     }
 }
 
@@ -210,17 +234,20 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
         }
     }
 
+    MoveStages stages(directory ? entries.size() : 1);
+    stages.Enter(MoveProgress::Stage::Copying);
     PartialCopy copy(context, PartialCopyPath(to));
     if (directory) {
         if (const int error = detail::CreateFolder(copy.root(), true)) FailTaken(context, copy.root(), error);
         copy.Made(copy.root(), Kind::Directory);
-        CopyTree(from, entries, context, copy);
+        CopyTree(from, entries, context, copy, stages);
     } else {
         const int error = detail::CopyOneFile(from, copy.root());
         if (error == detail::kErrorExists) FailTaken(context, copy.root(), error);
         copy.Made(copy.root(), Kind::File);
         if (error != 0) copy.Fail(error);
     }
+    stages.Enter(MoveProgress::Stage::Checking);
     CheckCopy(from, entries, directory, copy, source.size);
     if (directory) ApplyAttributes(entries, source, copy);
 
@@ -259,7 +286,11 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
         // Part of the source is gone, but all of it is in the copy; keep both and say so.
         Fail("Copied " + Quote(from) + " to " + Quote(to) + ", but cannot remove " + Quote(p), error);
     };
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) remove(deleting / it->relative, it->kind);
+    stages.Enter(MoveProgress::Stage::Deleting);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        remove(deleting / it->relative, it->kind);
+        stages.EntryDone();
+    }
     remove(deleting, directory ? Kind::Directory : Kind::File);
 }
 

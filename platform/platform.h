@@ -161,6 +161,20 @@ void SetCopyHeartbeat(std::function<void()> heartbeat);
 // Calls the heartbeat, if any; for the copy loops of this layer.
 void CopyHeartbeat() noexcept;
 
+// How far the move across volumes in hand has come, for the heartbeat to show: it copies the
+// item's entries, checks the copy, then deletes the source's entries. Stage None outside such a
+// move (a rename within a volume is one step and reports nothing).
+struct MoveProgress {
+    enum class Stage { None, Copying, Checking, Deleting };
+    Stage stage = Stage::None;
+    std::uint64_t entriesDone = 0, entries = 0;  // files and folders of the item
+    std::uint64_t bytesDone = 0, bytes = 0;      // of the file being copied now
+};
+[[nodiscard]] const MoveProgress& CurrentMoveProgress() noexcept;
+// For this layer's move and copy loops; each call beats the heartbeat too.
+void ReportMoveProgress(const MoveProgress& progress) noexcept;
+void ReportCopiedBytes(std::uint64_t done, std::uint64_t total) noexcept;
+
 // A move across volumes goes through these steps, each one a single rename or a deletion:
 //   1. the copy grows as PartialCopyPath(to) (its folders only for us until it is complete);
 //   2. it is checked against the source (every entry, every file's size), its folders get their

@@ -393,10 +393,10 @@ int CreateFolder(const fs::path& folder, bool /*ownerOnly*/)
 }
 
 // The system's copy calls back between chunks: the heartbeat lets a window answer meanwhile.
-DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
-                            LPVOID)
+DWORD CALLBACK CopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                            HANDLE, HANDLE, LPVOID)
 {
-    CopyHeartbeat();
+    ReportCopiedBytes(static_cast<std::uint64_t>(transferred.QuadPart), static_cast<std::uint64_t>(total.QuadPart));
     return PROGRESS_CONTINUE;
 }
 

@@ -41,11 +41,10 @@ if [ "${1:-}" = "--in-session" ]; then
   xdotool mousemove 0 0
   shoot main-loaded.png
 
-  # Alt+Space opens the system menu, whose last two items are the clean-up tools: up twice
-  # from its first item is "Preview clean-up...".
+  # Alt+Space opens the system menu, where P is the access key of "Preview clean-up...".
   xdotool windowactivate --sync "$main" key alt+space
   sleep 0.5
-  xdotool key Up Up Return
+  xdotool key p
   preview=$(wait_window "Preview clean-up")
   # A click on the header of the second column, the sub-path, sorts by it. The small windows
   # draw their own frame and title, so the X window's points start at the frame: the list's

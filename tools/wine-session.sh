@@ -33,7 +33,8 @@ trap cleanup EXIT
 
 if [ "$display" = 1 ]; then
   exec 3>"$TMPDIR/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+  # VANTOREL_SCREEN (WIDTHxHEIGHT) gives the display another size, as a screenshot needs it.
+  Xvfb -displayfd 3 -screen 0 "${VANTOREL_SCREEN:-1600x1200}x24" -nolisten tcp >/dev/null 2>&1 & pids+=($!)
   for _ in $(seq 100); do [ -s "$TMPDIR/display" ] && break; sleep 0.1; done
   [ -s "$TMPDIR/display" ] || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n1 "$TMPDIR/display")"

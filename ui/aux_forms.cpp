@@ -271,10 +271,10 @@ LRESULT TToolForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COMMAND:
-        // Enter on a focused link follows it, as Space does.
+        // Enter on a focused link or button presses it, as Space does.
         if (LOWORD(wp) == IDOK) {
             HWND focus = GetFocus();
-            if (const Placed* p = Find(focus); p && p->kind == Kind::Link) {
+            if (const Placed* p = Find(focus); p && (p->kind == Kind::Link || p->kind == Kind::Button)) {
                 OnCommand(GetDlgCtrlID(focus), BN_CLICKED);
                 return 0;
             }

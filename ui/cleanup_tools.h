@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "cleanup/cleanup.h"
@@ -23,15 +24,23 @@ enum class CleanupTool { None, Preview, Restore };
 inline constexpr UINT kPreviewCommand = 0x0100;
 inline constexpr UINT kRestoreCommand = 0x0110;
 
-// Adds "Preview clean-up..." and "Restore removed plug-ins..." to the window's system menu.
+// Adds "Preview clean-up..." and "Restore removed plug-ins..." (with P and R as their access
+// keys) to the window's system menu.
 void AddCleanupToolsToSystemMenu(HWND window);
 // The tool that a WM_SYSCOMMAND's wParam chooses, if any.
 [[nodiscard]] CleanupTool CleanupToolOf(WPARAM command) noexcept;
 
-// A clean-up's items on a progress report; its Cancel ends the run before the next item.
+// What the preview says above its list while no profile is loaded: the clean-up is disabled,
+// and every item reads as not found.
+inline constexpr const char* kNoProfileNotice =
+    "No system profile is loaded, so \"Clean up Plug-ins\" is disabled and every item reads as not found in "
+    "List. Load \"UADSystemProfile.txt\" first.";
+
+// A clean-up's items on a progress report, counted as the preview counts them: an item that the
+// second pass meets again is not counted again. Its Cancel ends the run before the next item.
 class CleanupProgress final : public RunObserver {
 public:
-    // expected: CleanupSession::StepCount, or 0 to count pass by pass.
+    // expected: CleanupSession::ItemCount, or 0 to count pass by pass.
     CleanupProgress(ProgressReport& report, std::size_t expected) : report_(report), expected_(expected) {}
     void PassStarted(Format format, int pass, std::size_t items) override;
     void ItemStarted(const PlannedItem& item, std::size_t index) override;
@@ -40,9 +49,14 @@ public:
 private:
     ProgressReport& report_;
     std::size_t expected_;
-    std::size_t done_ = 0;
+    std::set<std::filesystem::path> seen_;
     std::size_t passStart_ = 0, passItems_ = 0;
 };
+
+// The box after a cancelled clean-up: how many of the items to move did move, where they are,
+// and how to put them back.
+[[nodiscard]] std::string CancelledSummary(std::size_t moved, std::size_t toMove,
+                                           const std::filesystem::path& removalDir);
 
 // A restore's items on a progress report; its Cancel ends the restore before the next item.
 class RestoreProgress final : public RestoreObserver {
@@ -57,8 +71,14 @@ private:
     std::size_t count_ = 0;
 };
 
-// The box after a restore: "92 of 93 items restored.", then each item that stayed and why.
-// total: the items the restore set out to handle (more than it reached when it was cancelled).
-[[nodiscard]] std::string RestoreSummary(const RestoreReport& report, std::size_t total);
+// The box after a restore: "92 of 93 items restored.", then each reason why items stayed, once,
+// with the items it kept. total: the items the restore set out to handle (more than it reached
+// when it was cancelled). A warning whenever something stayed in the removal folder.
+struct RestoreSummaryBox {
+    std::string text;
+    bool warning = false;
+    bool operator==(const RestoreSummaryBox&) const = default;
+};
+[[nodiscard]] RestoreSummaryBox RestoreSummary(const RestoreReport& report, std::size_t total);
 
 }  // namespace vantorel

@@ -118,7 +118,18 @@ LRESULT Colour(NMLVCUSTOMDRAW& draw, COLORREF textColour)
 {
     draw.clrText = textColour;
     draw.clrTextBk = theme::kListBack;
+    draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+    HWND list = draw.nmcd.hdr.hwndFrom;
+    if (GetFocus() == list && ListView_GetNextItem(list, -1, LVNI_FOCUSED) == static_cast<int>(draw.nmcd.dwItemSpec))
+        draw.clrTextBk = theme::kFocusRow;
     return CDRF_NEWFONT;
+}
+
+void FocusChanged(HWND list)
+{
+    if (GetFocus() == list && ListView_GetItemCount(list) > 0 && ListView_GetNextItem(list, -1, LVNI_FOCUSED) < 0)
+        ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    InvalidateRect(list, nullptr, FALSE);
 }
 
 }  // namespace vantorel::list_view

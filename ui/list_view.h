@@ -39,7 +39,13 @@ void AddColumns(HWND list, std::initializer_list<Column> columns, std::function<
 // The list's and its header's font.
 void SetFont(HWND list, HFONT font, bool redraw);
 
-// A custom-drawn item or sub-item in textColour on the lists' background.
+// A custom-drawn item or sub-item in textColour on the lists' background. While the list has
+// the focus its focused row stands out, so the keyboard sees where it acts; the system's own
+// selection look is taken away, since it would hide the text colours.
 LRESULT Colour(NMLVCUSTOMDRAW& draw, COLORREF textColour);
+
+// Gives a list that gets the focus (NM_SETFOCUS) a focused row, so the first key acts at once,
+// and redraws it with the focus shown; also for NM_KILLFOCUS.
+void FocusChanged(HWND list);
 
 }  // namespace vantorel::list_view

@@ -1,6 +1,7 @@
 #include "ui/main_layout.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace vantorel::main_window {
 
@@ -69,6 +70,37 @@ int LicPanelWidthAfterDrag(int x, int clientWidth, int dpi)
     const int minSize = Scaled(kSplitterMinSize, dpi);
     const int maxX = clientWidth - Scaled(kSplitterWidth, dpi) - minSize;
     return std::clamp(x, minSize, std::max(minSize, maxX));
+}
+
+Size LeastContentSize(int dpi, int footerHeight)
+{
+    return {Scaled(kClientWidth, dpi),
+            Scaled(kHeaderHeight, dpi) + Scaled(footerHeight, dpi) + Scaled(kLeastListHeight, dpi)};
+}
+
+Layout Shifted(Layout l, int dx, int dy)
+{
+    auto shift = [dx, dy](Rect& r) {
+        if (r.Empty()) return;
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+    };
+    for (Rect& r : l.headerButtons) shift(r);
+    for (Rect* r : {&l.headerLabel, &l.header, &l.footer, &l.licList, &l.splitter, &l.demoList}) shift(*r);
+    for (Rect& r : l.editPathButtons) shift(r);
+    for (Rect& r : l.pathBoxes) shift(r);
+    return l;
+}
+
+Rect FitInto(const Rect& r, const Rect& work)
+{
+    const int w = std::min(r.right - r.left, work.right - work.left);
+    const int h = std::min(r.bottom - r.top, work.bottom - work.top);
+    const int x = std::clamp(r.left, work.left, work.right - w);
+    const int y = std::clamp(r.top, work.top, work.bottom - h);
+    return Rect{x, y, x + w, y + h};
 }
 
 }  // namespace vantorel::main_window

@@ -31,6 +31,9 @@ inline constexpr int kKeepColumnWidth = 45;
 inline constexpr int kLicNameColumnWidth = 317;  // until the first resize
 inline constexpr int kDemoNameColumnWidth = 329;
 inline constexpr int kNameColumnInset = 20;  // a name column is this much narrower than its list
+// On a screen too small for the layout the lists give up height down to this, then the window
+// scrolls.
+inline constexpr int kLeastListHeight = 100;
 // A position that no resize has set yet: the layout's own position holds.
 inline constexpr int kNotResizedYet = -1;
 
@@ -91,5 +94,22 @@ struct ResizedPositions {
 // The licensed list's width after the splitter was dragged to x (client pixels): each list keeps
 // at least kSplitterMinSize, and the licensed list keeps it even in a window too narrow for both.
 [[nodiscard]] int LicPanelWidthAfterDrag(int x, int clientWidth, int dpi);
+
+// --- Fitting the screen -------------------------------------------------------------------------
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The least room the controls need (client pixels): the layout's width, and the bands with
+// lists of kLeastListHeight between them. A client smaller than this scrolls.
+[[nodiscard]] Size LeastContentSize(int dpi, int footerHeight);
+
+// The layout moved by (dx, dy): what the window shows when scrolled; empty places stay empty.
+[[nodiscard]] Layout Shifted(Layout l, int dx, int dy);
+
+// r made no larger than the work area, and moved into it where it hangs over an edge.
+[[nodiscard]] Rect FitInto(const Rect& r, const Rect& workArea);
 
 }  // namespace vantorel::main_window

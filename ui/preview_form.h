@@ -34,8 +34,8 @@ public:
 
     TPreviewForm();
     // Shows the rows over owner and returns when Esc, Enter, the Close button or Alt+F4 closed
-    // the window.
-    void ShowModal(HWND owner, std::vector<PreviewRow> rows);
+    // the window. A notice, if any, stands above the list.
+    void ShowModal(HWND owner, std::vector<PreviewRow> rows, const std::string& notice = {});
     void Close() { closing_ = true; }
     [[nodiscard]] bool IsShowing() const noexcept { return showing_; }
     // The preview on screen, if any; for tests and assistive checks.
@@ -50,19 +50,29 @@ public:
 
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
-    HWND List = nullptr, Summary = nullptr, CloseBtn = nullptr;
+    // The whole text of the cell under a point of the list's client area when the cell shows
+    // it cut, as its tooltip does; empty otherwise.
+    [[nodiscard]] std::wstring CutCellTextAt(POINT listPoint) const;
+
+    HWND List = nullptr, Summary = nullptr, CloseBtn = nullptr, Notice = nullptr, Tip = nullptr;
 
 private:
+    void FitColumns();
+    void OnListMouseMove(POINT listPoint);
     void Layout();
     void ApplyFonts();
     void CentreOn(HWND owner);
     void ShowSortMark();
     [[nodiscard]] std::wstring CellText(int row, int column) const;
     LRESULT OnNotify(NMHDR& header);
+    friend LRESULT CALLBACK PreviewListSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
     std::vector<PreviewRow> runOrder_;  // in the order the run meets them
     std::vector<PreviewRow> rows_;      // in the order shown
     std::wstring scratch_;
+    POINT tipCell_{-1, -1};  // row, column of the cell the tooltip is for
+    std::wstring tipText_;
+    int whyWidth_ = 0;  // what the reasons need, up to the limit
     int sortColumn_ = -1;
     bool ascending_ = true;
     bool closing_ = false;

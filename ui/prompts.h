@@ -23,6 +23,7 @@ struct FileDialogSettings {
     std::filesystem::path initialFolder;
     bool mustExist = false;        // open dialogs: also return names of files that do not exist
     bool confirmOverwrite = false; // save dialogs: ask before replacing a file
+    std::string okLabel;           // empty: the system's own word on the OK button
 };
 
 // The progress of a long task, item by item. The dialog shows only once the task has run for
@@ -47,12 +48,16 @@ public:
     virtual bool AskYesNo(HWND owner, const std::string& text) = 0;
     // A confirmation box with a single OK.
     virtual void ConfirmOk(HWND owner, const std::string& text) = 0;
+    // A box with OK and the warning icon: something did not go as far as asked.
+    virtual void ShowWarning(HWND owner, const std::string& text) = 0;
     // The application's standard error box.
     virtual void ShowError(HWND owner, const std::string& text) = 0;
     virtual std::optional<std::filesystem::path> OpenFile(HWND owner, const FileDialogSettings& settings) = 0;
     virtual std::optional<std::filesystem::path> SaveFile(HWND owner, const FileDialogSettings& settings) = 0;
+    // okLabel names what the chooser's OK button does; empty leaves the system's word.
     virtual std::optional<std::filesystem::path> ChooseFolder(HWND owner, const std::string& title,
-                                                              const std::filesystem::path& initial) = 0;
+                                                              const std::filesystem::path& initial,
+                                                              const std::string& okLabel = {}) = 0;
     // A one-line input box: the typed text after OK, the preset after Cancel.
     virtual std::string InputBox(HWND owner, const std::string& caption, const std::string& prompt,
                                  const std::string& preset) = 0;

@@ -97,6 +97,8 @@ LRESULT TStringGrid::HandleNotify(NMHDR* header, bool& handled)
     switch (header->code) {
     case LVN_GETDISPINFOW: OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return 0;
     case NM_CUSTOMDRAW: return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case NM_SETFOCUS:
+    case NM_KILLFOCUS: list_view::FocusChanged(hwnd_); return 0;
     case NM_CLICK:
     case NM_DBLCLK:
         // The second click of a quick pair arrives as a double click only; it is a click on

@@ -113,7 +113,7 @@ void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
     DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | (top ? DT_TOP : DT_VCENTER));
 }
 
-void CentreOn(HWND window, HWND owner)
+void CentreOn(HWND window, HWND owner, bool onTop)
 {
     RECT me{}, area{};
     GetWindowRect(window, &me);
@@ -125,7 +125,7 @@ void CentreOn(HWND window, HWND owner)
                              static_cast<int>(mi.rcWork.left), std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
     const int y = std::clamp(static_cast<int>(area.top + (area.bottom - area.top - h) / 2),
                              static_cast<int>(mi.rcWork.top), std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
-    SetWindowPos(window, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace vantorel::theme

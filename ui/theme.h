@@ -18,6 +18,7 @@ inline constexpr COLORREF kText = RGB(241, 241, 241);
 inline constexpr COLORREF kDisabledText = RGB(196, 196, 200);
 inline constexpr COLORREF kDisabledFace = RGB(120, 120, 126);
 inline constexpr COLORREF kFocus = RGB(0, 122, 204);
+inline constexpr COLORREF kFocusRow = RGB(50, 64, 84);  // a list's focused row, under every text colour
 
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kGreen = RGB(0, 128, 0);
@@ -40,8 +41,8 @@ HFONT FontAt(int dpi, FontKind kind);
 HBRUSH Brush(COLORREF colour);
 
 // Centres a window on its owner (on the work area without one), yet whole on the owner's screen
-// when the owner hangs over an edge; on top, not activated.
-void CentreOn(HWND window, HWND owner);
+// when the owner hangs over an edge; on top of every window unless onTop is false, not activated.
+void CentreOn(HWND window, HWND owner, bool onTop = true);
 
 // Draws an owner-drawn push or toggle button in the program's look.
 void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down);

@@ -153,21 +153,33 @@ MainWindowLayout TVantorelForm::CurrentLayout() const
 {
     RECT client;
     GetClientRect(hwnd_, &client);
+    // Below the layout's least room the controls keep their places on a canvas of that room,
+    // and the window shows the part its scroll bars point at.
+    const SIZE least = LeastContentSize();
     MainWindowPlacement p;
     p.dpi = dpi_;
-    p.clientWidth = client.right;
-    p.clientHeight = client.bottom;
+    p.clientWidth = std::max(static_cast<int>(client.right), static_cast<int>(least.cx));
+    p.clientHeight = std::max(static_cast<int>(client.bottom), static_cast<int>(least.cy));
     p.licPanelWidth = licPanelWidth_;
     p.headerLabelX = headerLabelX_;
     p.selectAllDemoX = selectAllDemoX_;
     p.footerHeight = footerHeight_;
     for (std::size_t i = 0; i < PathBoxes.size(); ++i)
         p.rowShown[i] = (GetWindowLongW(PathBoxes[i], GWL_STYLE) & WS_VISIBLE) != 0;
-    return LayOutMainWindow(p);
+    return MainWindowLayout{Shifted(LayOutMainWindow(p), -scrollX_, -scrollY_)};
 }
 
 void TVantorelForm::Layout()
 {
+    // Showing or hiding a scroll bar resizes the client area, which lays the window out again
+    // from inside; that inner layout is the one that holds.
+    if (layoutDepth_ > 2) return;
+    ++layoutDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{layoutDepth_};
+    UpdateScrollBars();
     const MainWindowLayout l = CurrentLayout();
     for (int i = 0; i < kHeaderButtonCount; ++i)
         MoveTo((this->*kHeaderButtons[i].button).hwnd, l.headerButtons[static_cast<std::size_t>(i)]);
@@ -188,6 +200,98 @@ void TVantorelForm::Layout()
 
 int TVantorelForm::FooterHeight() const noexcept { return theme::Scaled(footerHeight_, dpi_); }
 
+// --- Fitting the screen -----------------------------------------------------------------------
+
+SIZE TVantorelForm::LeastContentSize() const noexcept
+{
+    const main_window::Size least = main_window::LeastContentSize(dpi_, footerHeight_);
+    return SIZE{least.width, least.height};
+}
+
+RECT TVantorelForm::WorkAreaNear(const RECT& r) const
+{
+    if (WorkAreaSource) return WorkAreaSource(r);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+namespace {
+
+RECT FitInto(const RECT& r, const RECT& work)
+{
+    const Rect fitted = main_window::FitInto(Rect{r.left, r.top, r.right, r.bottom},
+                                             Rect{work.left, work.top, work.right, work.bottom});
+    return ToRECT(fitted);
+}
+
+}  // namespace
+
+void TVantorelForm::UpdateScrollBars()
+{
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const SIZE least = LeastContentSize();
+    scrollX_ = std::clamp(scrollX_, 0, std::max(0, static_cast<int>(least.cx - client.right)));
+    scrollY_ = std::clamp(scrollY_, 0, std::max(0, static_cast<int>(least.cy - client.bottom)));
+    // A range no larger than its page hides the bar: at sizes that fit there is none.
+    auto set = [this](int bar, int content, int page, int pos) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = content > page ? content - 1 : 0;
+        si.nPage = content > page ? static_cast<UINT>(page) : 0;
+        si.nPos = pos;
+        SetScrollInfo(hwnd_, bar, &si, TRUE);
+    };
+    set(SB_HORZ, least.cx, client.right, scrollX_);
+    set(SB_VERT, least.cy, client.bottom, scrollY_);
+}
+
+void TVantorelForm::ScrollBy(int bar, WPARAM request)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    if (!GetScrollInfo(hwnd_, bar, &si)) return;
+    const int line = theme::Scaled(kFooterRowHeight, dpi_);
+    int pos = si.nPos;
+    switch (LOWORD(request)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+    }
+    (bar == SB_HORZ ? scrollX_ : scrollY_) = pos;  // Layout keeps it inside the range
+    Layout();
+}
+
+// A control that takes the focus while scrolled out of sight is scrolled into it, so the keyboard
+// reaches every control too.
+void TVantorelForm::ScrollIntoView(HWND control)
+{
+    if (!control || GetParent(control) != hwnd_) return;
+    RECT client, r;
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    const int oldX = scrollX_, oldY = scrollY_;
+    if (r.right > client.right) scrollX_ += std::min(r.right - client.right, r.left);
+    else if (r.left < 0) scrollX_ += r.left;
+    if (r.bottom > client.bottom) scrollY_ += std::min(r.bottom - client.bottom, r.top);
+    else if (r.top < 0) scrollY_ += r.top;
+    if (scrollX_ != oldX || scrollY_ != oldY) Layout();
+}
+
 // --- Creation -------------------------------------------------------------------------------
 
 bool TVantorelForm::Create(int nCmdShow)
@@ -198,12 +302,15 @@ bool TVantorelForm::Create(int nCmdShow)
     RECT r{0, 0, theme::Scaled(kClientWidth, dpi), theme::Scaled(kClientHeight, dpi)};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = static_cast<int>(work.left) + std::max(0, static_cast<int>(work.right - work.left - w) / 2);
-    const int y = static_cast<int>(work.top) + std::max(0, static_cast<int>(work.bottom - work.top - h) / 2);
-    if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, w, h, nullptr)) return false;
+    // Centred on the primary screen's work area, and no larger than it.
+    const RECT work = WorkAreaNear(RECT{0, 0, 1, 1});
+    const LONG w = std::min(r.right - r.left, work.right - work.left);
+    const LONG h = std::min(r.bottom - r.top, work.bottom - work.top);
+    const int x = static_cast<int>(work.left + (work.right - work.left - w) / 2);
+    const int y = static_cast<int>(work.top + (work.bottom - work.top - h) / 2);
+    if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, static_cast<int>(w),
+                  static_cast<int>(h), nullptr))
+        return false;
     AddCleanupToolsToSystemMenu(hwnd_);
     AddRecleanToSystemMenu(hwnd_);
     FormResize();
@@ -219,7 +326,9 @@ void TVantorelForm::CreateButton(TButton& b, int id, const wchar_t* text, bool t
     b.toggle = toggle;
     b.down = down;
     b.textColour = colour;
-    b.hwnd = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | extraStyle,
+    // BS_NOTIFY: the window hears the focus arrive, and scrolls the button into sight.
+    b.hwnd = CreateWindowExW(0, L"BUTTON", text,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | BS_NOTIFY | extraStyle,
                              0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              GetModuleHandleW(nullptr), nullptr);
 }
@@ -252,7 +361,8 @@ void TVantorelForm::CreateControls()
         const int row = static_cast<int>(i);
         CreateButton(EditPathBtns[i], IdEditPathBtn0 + row, L"...", false, false, theme::kButtonText, BS_TOP);
         PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kFooterRows[i].boxText,
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10, hwnd_,
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, 0, 0, 10,
+                                       10, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdPathBox0 + row)),
                                        GetModuleHandleW(nullptr), nullptr);
         // Unthemed, so the caption takes the band's colours on every Windows version.
@@ -419,9 +529,16 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
         RECT r{0, 0, theme::Scaled(kClientWidth, dpi_), theme::Scaled(kClientHeight, dpi_)};
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)), FALSE, WS_EX_CONTROLPARENT);
-        info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        // The layout's size, unless the screen is smaller: then the window may shrink to it.
+        RECT now{};
+        GetWindowRect(hwnd_, &now);
+        const RECT work = WorkAreaNear(now);
+        info->ptMinTrackSize = {std::min(r.right - r.left, work.right - work.left),
+                                std::min(r.bottom - r.top, work.bottom - work.top)};
         return 0;
     }
+    case WM_HSCROLL: ScrollBy(SB_HORZ, wp); return 0;
+    case WM_VSCROLL: ScrollBy(SB_VERT, wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBands(); return 0;
     case WM_CTLCOLORSTATIC: {
@@ -433,6 +550,15 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(theme::Brush(theme::kBand));
     case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
     case WM_COMMAND:
+        // Enter reaches the window as IDOK, since no button here is a default push button: it
+        // presses the focused button, as Space does.
+        if (LOWORD(wp) == IDOK && HIWORD(wp) == BN_CLICKED) {
+            HWND focus = GetFocus();
+            if (focus && GetParent(focus) == hwnd_ && IsWindowEnabled(focus) && ButtonById(GetDlgCtrlID(focus)))
+                SendMessageW(focus, BM_CLICK, 0, 0);
+            return 0;
+        }
+        if (HIWORD(wp) == BN_SETFOCUS) ScrollIntoView(reinterpret_cast<HWND>(lp));
         // An owner-drawn button reports the second press of a quick pair as a double click
         // instead of a click; it is a click all the same.
         if (HIWORD(wp) == BN_CLICKED || HIWORD(wp) == BN_DOUBLECLICKED)
@@ -440,6 +566,7 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (header->code == NM_SETFOCUS) ScrollIntoView(header->hwndFrom);
         for (ListId id : kBothLists) {
             bool handled = false;
             const LRESULT r = PluginList(id).grid.HandleNotify(header, handled);
@@ -451,9 +578,10 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         // Moved to a screen of another DPI: fonts, bands, columns and every position follow.
         dpi_ = LOWORD(wp);
         ApplyDpi();
-        const auto* r = reinterpret_cast<const RECT*>(lp);
-        SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // The suggested place, yet never larger than the screen it is on.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+        const RECT r = FitInto(*suggested, WorkAreaNear(*suggested));
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         FormResize();  // also when the suggested size is the old one
         Layout();
         return 0;
@@ -605,14 +733,19 @@ void TVantorelForm::CleanBtnClick()
     CleanupSession session(input, platform::PathFromUtf8(u.DesktopPath), u.LogList);
     u.RemovalDir = session.Names().removalDir;
     u.LogFile = session.Names().logFile;
+    RunReport report;
     {
         // The window answers, and Cancel is heard, between items; the dialog closes before the
         // finished box.
         auto progress = CurrentPrompts().StartProgress(hwnd_, "Cleaning up plug-ins");
-        CleanupProgress observer(*progress, session.StepCount());
-        session.Run(&observer);
+        CleanupProgress observer(*progress, session.ItemCount());
+        report = session.Run(&observer);
     }
-    CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
+    if (report.cancelled)
+        CurrentPrompts().ShowWarning(hwnd_, CancelledSummary(report.Count(ItemResult::Moved), session.MoveCount(),
+                                                             u.RemovalDir));
+    else
+        CurrentPrompts().ConfirmOk(hwnd_, "Clean up finished!");
     session.Finish();
 }
 
@@ -682,13 +815,14 @@ void TVantorelForm::PreviewMenuClick()
     const CleanupInput input = CleanupInputAsShown();
     const RunNames names = NameFreeRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
     TPreviewForm preview;
-    preview.ShowModal(hwnd_, PreviewRows(input, PlanRun(input, names.removalDir)));
+    preview.ShowModal(hwnd_, PreviewRows(input, PlanRun(input, names.removalDir)),
+                      CleanEnabled() ? std::string() : std::string(kNoProfileNotice));
 }
 
 void TVantorelForm::RestoreMenuClick()
 {
-    const auto chosen = CurrentPrompts().ChooseFolder(hwnd_, "Choose a removal folder to restore",
-                                                      platform::PathFromUtf8(VantorelUnit.DesktopPath));
+    const auto chosen = CurrentPrompts().ChooseFolder(hwnd_, "Restore removed plug-ins",
+                                                      platform::PathFromUtf8(VantorelUnit.DesktopPath), "Restore");
     if (!chosen) return;
     RestoreOptions options;
     for (const FormatInfo& f : Formats) options.folders[f.format] = VantorelUnit.Folders.Of(f.format).folder;
@@ -703,7 +837,11 @@ void TVantorelForm::RestoreMenuClick()
         CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + RefusalText(e));
         return;
     }
-    CurrentPrompts().ShowMessage(hwnd_, RestoreSummary(report, total));
+    const RestoreSummaryBox box = RestoreSummary(report, total);
+    if (box.warning)
+        CurrentPrompts().ShowWarning(hwnd_, box.text);
+    else
+        CurrentPrompts().ShowMessage(hwnd_, box.text);
 }
 
 }  // namespace vantorel

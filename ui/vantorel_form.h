@@ -75,6 +75,8 @@ class TVantorelForm : public BaseWindow<TVantorelForm> {
 public:
     // Where the Desktop is looked up; tests point it at a folder of their own.
     static inline std::function<std::string()> DesktopPathSource;
+    // The work area of the screen nearest a rectangle (screen pixels); tests give a small one.
+    static inline std::function<RECT(const RECT&)> WorkAreaSource;
 
     // Creates the window (running FormCreate, then FormResize) and shows it.
     bool Create(int nCmdShow = SW_SHOW);
@@ -141,6 +143,11 @@ public:
     [[nodiscard]] bool CleanEnabled() const { return IsWindowEnabled(CleanBtn.hwnd) != FALSE; }
     // Moves the splitter as a drag to x (client coordinates) would.
     void DragSplitterTo(int x);
+    // How far the content is scrolled, in pixels; 0 while the window is at least the layout's size.
+    [[nodiscard]] POINT ScrollOffset() const noexcept { return {scrollX_, scrollY_}; }
+    // The smallest room the layout needs (client pixels): wider or taller than the client, the
+    // window scrolls.
+    [[nodiscard]] SIZE LeastContentSize() const noexcept;
 
     KeepFlags FCheckStatesLic;
     KeepFlags FCheckStatesDemo;
@@ -164,6 +171,11 @@ private:
     void RefreshLists();
     void PaintBands();
     LRESULT OnDrawItem(DRAWITEMSTRUCT& item);
+    // Fitting the screen: the work area near a rectangle, the scroll bars, a scroll.
+    [[nodiscard]] RECT WorkAreaNear(const RECT& r) const;
+    void UpdateScrollBars();
+    void ScrollBy(int bar, WPARAM request);
+    void ScrollIntoView(HWND control);
 
     int dpi_ = 96;
     // Pixels, set by FormResize (the splitter moves the first); until the first resize the
@@ -172,6 +184,8 @@ private:
     int headerLabelX_ = main_window::kNotResizedYet;
     int selectAllDemoX_ = main_window::kNotResizedYet;
     int footerHeight_ = main_window::kFooterLayoutHeight;  // layout units
+    int scrollX_ = 0, scrollY_ = 0;
+    int layoutDepth_ = 0;
 };
 
 // Where the main window's controls stand, with its own header buttons (main_layout.h holds the

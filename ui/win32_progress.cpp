@@ -1,5 +1,6 @@
 #include <shlobj.h>
 #include <shlguid.h>
+#include <shobjidl.h>
 
 #include "platform/platform.h"
 #include "ui/com_ref.h"
@@ -44,6 +45,7 @@ public:
             if (now - lastBeat_ < kBeatEveryMs) return;
             lastBeat_ = now;
             Poll();
+            ShowMove();
         });
     }
 
@@ -51,6 +53,7 @@ public:
     {
         platform::SetCopyHeartbeat({});
         if (dialog_.p) dialog_->StopProgressDialog();
+        if (taskbar_.p) taskbar_->SetProgressState(TaskbarWindow(), TBPF_NOPROGRESS);
         Release();  // before COM goes
         if (disabledOwner_) {
             EnableWindow(owner_, TRUE);
@@ -92,20 +95,72 @@ private:
             failed_ = true;
             return;
         }
+        // The taskbar button shows the progress too, for a run watched from another program.
+        if (owner_ && SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                                 reinterpret_cast<void**>(&taskbar_.p)))) {
+            if (FAILED(taskbar_->HrInit())) ReleaseTaskbar();
+        }
         ShowItem();  // the item in hand, also when the dialog comes up in the middle of it
+    }
+
+    // The top-level window whose taskbar button stands for the task.
+    HWND TaskbarWindow() const
+    {
+        HWND root = GetAncestor(owner_, GA_ROOTOWNER);
+        return root ? root : owner_;
+    }
+
+    void ReleaseTaskbar()
+    {
+        if (taskbar_.p) taskbar_.p->Release();
+        taskbar_.p = nullptr;
     }
 
     void ShowItem()
     {
         if (!dialog_.p || current_.empty()) return;  // no item yet
-        const std::wstring count = L"Item " + std::to_wstring(done_ + 1) + L" of " + std::to_wstring(total_);
-        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
+        moveLine_.clear();
+        ShowCount();
         dialog_->SetLine(2, current_.c_str(), TRUE, nullptr);
         dialog_->SetProgress64(done_, total_ ? total_ : 1);
+        if (taskbar_.p) taskbar_->SetProgressValue(TaskbarWindow(), done_, total_ ? total_ : 1);
+    }
+
+    // One large item takes a while: the count says how far its move has come.
+    void ShowMove()
+    {
+        if (!dialog_.p) return;
+        const platform::MoveProgress& m = platform::CurrentMoveProgress();
+        std::wstring text;
+        switch (m.stage) {
+        case platform::MoveProgress::Stage::None: break;
+        case platform::MoveProgress::Stage::Copying:
+            if (m.entries > 1)
+                text = L"copying " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries) + L" files and folders";
+            else if (m.bytes > 0)
+                text = L"copying " + std::to_wstring(m.bytesDone / 1024) + L" of " + std::to_wstring(m.bytes / 1024) + L" KB";
+            break;
+        case platform::MoveProgress::Stage::Checking: text = L"checking the copy"; break;
+        case platform::MoveProgress::Stage::Deleting:
+            text = L"removing the original: " + std::to_wstring(m.entriesDone) + L" of " + std::to_wstring(m.entries);
+            break;
+        }
+        if (text == moveLine_) return;
+        moveLine_ = text;
+        ShowCount();
+    }
+
+    // "Item 16 of 221", and how far the move of a large item has come.
+    void ShowCount()
+    {
+        std::wstring count = L"Item " + std::to_wstring(done_ + 1) + L" of " + std::to_wstring(total_);
+        if (!moveLine_.empty()) count += L" \u2013 " + moveLine_;
+        dialog_->SetLine(1, count.c_str(), FALSE, nullptr);
     }
 
     void Release()
     {
+        ReleaseTaskbar();
         if (dialog_.p) dialog_.p->Release();
         dialog_.p = nullptr;
     }
@@ -142,7 +197,9 @@ private:
     unsigned long long lastBeat_ = 0;
     std::size_t done_ = 0, total_ = 0;
     std::wstring current_;
+    std::wstring moveLine_;
     ComRef<IProgressDialog> dialog_;
+    ComRef<ITaskbarList3> taskbar_;
     HWND focus_ = nullptr;
     bool comInitialised_ = false;
     bool disabledOwner_ = false;

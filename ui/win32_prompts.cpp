@@ -52,6 +52,11 @@ std::optional<std::filesystem::path> RunFileDialog(HWND owner, const CLSID& clsi
     if (!s.title.empty()) dialog->SetTitle(Widen(s.title).c_str());
     if (!s.fileName.empty()) dialog->SetFileName(Widen(s.fileName).c_str());
     if (!s.defaultExtension.empty()) dialog->SetDefaultExtension(Widen(s.defaultExtension).c_str());
+    if (!s.okLabel.empty()) {
+        dialog->SetOkButtonLabel(Widen(s.okLabel).c_str());
+        // Folders only are picked: the name field holds a folder, whatever the system calls it.
+        if (extra & FOS_PICKFOLDERS) dialog->SetFileNameLabel(L"Folder:");
+    }
     StartIn(dialog.p, s.initialFolder);
     if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelled is no error
     return ResultPath(dialog.p);
@@ -71,6 +76,10 @@ public:
     {
         Box(owner, text, L"Confirm", MB_OK | MB_ICONQUESTION);
     }
+    void ShowWarning(HWND owner, const std::string& text) override
+    {
+        Box(owner, text, L"Vantorel", MB_OK | MB_ICONWARNING);
+    }
     void ShowError(HWND owner, const std::string& text) override
     {
         Box(owner, text, L"Error", MB_OK | MB_ICONERROR);
@@ -86,11 +95,13 @@ public:
         return RunFileDialog(owner, CLSID_FileSaveDialog, s, s.confirmOverwrite ? ask : 0, s.confirmOverwrite ? 0 : ask);
     }
     std::optional<std::filesystem::path> ChooseFolder(HWND owner, const std::string& title,
-                                                      const std::filesystem::path& initial) override
+                                                      const std::filesystem::path& initial,
+                                                      const std::string& okLabel) override
     {
         FileDialogSettings s;
         s.title = title;
         s.initialFolder = initial;
+        s.okLabel = okLabel;
         return RunFileDialog(owner, CLSID_FileOpenDialog, s, FOS_PICKFOLDERS, 0);
     }
     std::string InputBox(HWND owner, const std::string& caption, const std::string& prompt,

@@ -174,6 +174,7 @@ TEST_F(Session, TheItemCountIsThePlansAndTheFirstPassTakesItsListing)
     EXPECT_EQ(planned, 3u);
     EXPECT_EQ(session.ItemCount(), planned);
     EXPECT_EQ(session.StepCount(), 1u + 2u + 2u);
+    EXPECT_EQ(session.MoveCount(), 1u);
 
     // Installed after the count: the first pass goes by the listing the count came from, the
     // second pass meets it.
@@ -220,6 +221,7 @@ TEST_F(Session, AFolderThatCannotBeListedLeavesTheCountToTheRun)
     CleanupSession session(Input(vst3, vst2), desktop, log);
     EXPECT_EQ(session.ItemCount(), 0u);
     EXPECT_EQ(session.StepCount(), 0u);
+    EXPECT_EQ(session.MoveCount(), 0u);
     EXPECT_THROW(session.Run(), platform::SystemError);
     EXPECT_TRUE(test::BundleIsWhole(session.Names().removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3"));
 

@@ -237,7 +237,11 @@ TEST(EndToEnd, CleanUpFromTheDesktopPromptToTheLogAndBack)
     ASSERT_NE(chooser.hwnd, nullptr) << "no folder chooser";
     wchar_t title[128] = {};
     GetWindowTextW(chooser.hwnd, title, 128);
-    EXPECT_EQ(std::wstring(title), L"Choose a removal folder to restore");
+    EXPECT_EQ(std::wstring(title), L"Restore removed plug-ins");
+    // It says what it does: its button restores.
+    wchar_t ok[64] = {};
+    GetDlgItemTextW(chooser.hwnd, IDOK, ok, 64);
+    EXPECT_EQ(std::wstring(ok), L"Restore");
     HWND edit = FirstVisibleEdit(chooser.hwnd);
     ASSERT_NE(edit, nullptr);
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(removal.wstring().c_str()));

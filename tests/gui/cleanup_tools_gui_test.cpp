@@ -282,26 +282,37 @@ TEST_F(CleanupTools, TheSystemMenuHoldsBothItemsBelowASeparatorAndEachOpensItsWi
     const auto items = SystemMenu(f.Handle());
     ASSERT_GE(items.size(), 4u);
     EXPECT_TRUE(items[items.size() - 4].separator);
-    EXPECT_EQ(items[items.size() - 3].text, "Preview clean-up...");
-    EXPECT_EQ(items[items.size() - 2].text, "Restore removed plug-ins...");
+    // P and R are their access keys.
+    EXPECT_EQ(items[items.size() - 3].text, "&Preview clean-up...");
+    EXPECT_EQ(items[items.size() - 2].text, "&Restore removed plug-ins...");
     EXPECT_EQ(items[items.size() - 1].text, "Re-clean after updates...");
 
     bool shown = false;
-    WithPreview([&] { SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Preview clean-up..."), 0); },
+    WithPreview([&] { SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "&Preview clean-up..."), 0); },
                 [&](TPreviewForm& p) {
                     shown = true;
                     EXPECT_EQ(WindowTextOf(p.Handle()), "Preview clean-up");
                     EXPECT_FALSE(IsWindowEnabled(f.Handle())) << "the preview is modal";
-                    EXPECT_NE(GetWindowLongW(p.Handle(), GWL_STYLE) & WS_THICKFRAME, 0) << "resizable";
+                    const LONG style = GetWindowLongW(p.Handle(), GWL_STYLE);
+                    EXPECT_NE(style & WS_THICKFRAME, 0) << "resizable";
+                    // Above the main window only, with a close box and a system menu.
+                    EXPECT_EQ(GetWindow(p.Handle(), GW_OWNER), f.Handle());
+                    EXPECT_EQ(GetWindowLongW(p.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+                    EXPECT_NE(style & WS_SYSMENU, 0);
+                    EXPECT_NE(GetSystemMenu(p.Handle(), FALSE), nullptr);
+                    EXPECT_FALSE(IsWindowVisible(p.Notice)) << "a profile is loaded";
+                    // The list shows its first row as the focused one.
+                    EXPECT_EQ(ListView_GetNextItem(p.List, -1, LVNI_FOCUSED), 0);
                     PressKey(p.List, VK_ESCAPE);
                 });
     EXPECT_TRUE(shown);
     EXPECT_EQ(TPreviewForm::Showing(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
 
-    SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Restore removed plug-ins..."), 0);
+    SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "&Restore removed plug-ins..."), 0);
     ASSERT_EQ(prompts.folderRequests.size(), 4u);  // three folder choices, then the restore's
-    EXPECT_EQ(prompts.folderRequests.back().second, desktop_);
+    EXPECT_EQ(prompts.folderRequests.back(), std::make_pair(std::string("Restore removed plug-ins"), desktop_));
+    EXPECT_EQ(prompts.folderOkLabels.back(), "Restore");
     EXPECT_TRUE(prompts.messages.empty());  // cancelled: nothing more
     EXPECT_TRUE(prompts.errors.empty());
 }
@@ -378,6 +389,84 @@ TEST_F(CleanupTools, ThePreviewShowsThePlanOfTheListsAsShownAndTheCleanUpDoesExa
         SCOPED_TRACE(shown[i].subPath);
         EXPECT_EQ(fs::exists(plan[i].source), shown[i].decision == "keep");
     }
+    // Its progress counts the items as the preview does: the second pass meets the kept items
+    // again without counting them again, and the count reaches the preview's number exactly.
+    const auto& steps = prompts.progress.steps;
+    ASSERT_GT(steps.size(), plan.size()) << "the second pass was seen";
+    std::size_t highest = 0;
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.total, plan.size()) << step.current;
+        EXPECT_LT(step.done, step.total) << step.current;
+        EXPECT_GE(step.done + 1, highest) << step.current;  // the count never goes back
+        highest = std::max(highest, step.done + 1);
+    }
+    EXPECT_EQ(highest, plan.size());
+    EXPECT_EQ(prompts.confirmations, std::vector<std::string>{"Clean up finished!"});
+    EXPECT_TRUE(prompts.warnings.empty());
+}
+
+TEST_F(CleanupTools, WithoutAProfileThePreviewSaysWhyNothingIsFound)
+{
+    TVantorelForm& f = CreateForm();
+    prompts.folders = {vst3_, vst2_, aax_};
+    for (int i = 0; i < 3; ++i) Press(f.EditPathBtns[i].hwnd);
+    ASSERT_FALSE(f.CleanEnabled());
+    std::string notice;
+    bool listBelow = false;
+    WithPreview([&] { f.PreviewMenuClick(); },
+                [&](TPreviewForm& p) {
+                    if (IsWindowVisible(p.Notice)) notice = WindowTextOf(p.Notice);
+                    const RECT n = ChildRect(p.Notice);
+                    listBelow = n.bottom - n.top >= 20 && ChildRect(p.List).top >= n.bottom;
+                    PressKey(p.List, VK_ESCAPE);
+                });
+    EXPECT_EQ(notice, kNoProfileNotice);
+    EXPECT_TRUE(listBelow);
+}
+
+TEST_F(CleanupTools, PreviewColumnsFitTheirTextAndACutCellShowsItWhole)
+{
+    TVantorelForm& f = CreateReady();
+    WithPreview([&] { f.PreviewMenuClick(); },
+                [&](TPreviewForm& p) {
+                    // Sorted by every column in turn: the header's text and its sort mark fit.
+                    HWND header = ListView_GetHeader(p.List);
+                    HDC dc = GetDC(header);
+                    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+                    for (int c = 0; c < TPreviewForm::ColumnCount; ++c) {
+                        wchar_t text[64] = {};
+                        HDITEMW item{};
+                        item.mask = HDI_TEXT;
+                        item.pszText = text;
+                        item.cchTextMax = 64;
+                        Header_GetItem(header, c, &item);
+                        SIZE size{};
+                        GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+                        // text, three paddings of 6 and the mark of 8
+                        EXPECT_GE(ListView_GetColumnWidth(p.List, c), size.cx + 3 * 6 + 8) << c;
+                    }
+                    ReleaseDC(header, dc);
+                    // Every cell fits its column: none has a tip.
+                    for (int row = 0; row < ListView_GetItemCount(p.List); ++row) {
+                        for (int c = 0; c < TPreviewForm::ColumnCount; ++c) {
+                            RECT cell{};
+                            ListView_GetSubItemRect(p.List, row, c, LVIR_LABEL, &cell);
+                            const POINT mid{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+                            EXPECT_EQ(p.CutCellTextAt(mid), L"") << row << "," << c;
+                        }
+                    }
+                    // A reason cut by a narrow column shows whole as its tip; a short cell has none.
+                    ListView_SetColumnWidth(p.List, TPreviewForm::WhyColumn, 40);
+                    RECT why{}, decision{};
+                    ListView_GetSubItemRect(p.List, 0, TPreviewForm::WhyColumn, LVIR_LABEL, &why);
+                    ListView_GetSubItemRect(p.List, 0, TPreviewForm::DecisionColumn, LVIR_LABEL, &decision);
+                    wchar_t whole[512] = {};
+                    ListView_GetItemText(p.List, 0, TPreviewForm::WhyColumn, whole, 512);
+                    EXPECT_EQ(p.CutCellTextAt({why.left + 5, (why.top + why.bottom) / 2}), whole);
+                    EXPECT_GT(lstrlenW(whole), 10);
+                    EXPECT_EQ(p.CutCellTextAt({decision.left + 5, (decision.top + decision.bottom) / 2}), L"");
+                    PressKey(p.List, VK_ESCAPE);
+                });
 }
 
 // Two items with one place in the removal folder: the preview names the other in each one's
@@ -453,6 +542,24 @@ TEST_F(CleanupTools, TheProgressDialogShowsOnlyAfterASecondAndItsCancelStopsTheT
         const auto texts = ChildTexts(dialog);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Item 3 of 10"), texts.end()) << ::testing::PrintToString(texts);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "UAD Third.vst3"), texts.end()) << ::testing::PrintToString(texts);
+        // A large bundle moving across drives: its copy's own progress joins the count, as the
+        // move reports it between files, and goes with the next item.
+        now += 100;
+        platform::ReportMoveProgress({platform::MoveProgress::Stage::Copying, 5, 11, 0, 0});
+        const auto copying = ChildTexts(dialog);
+        EXPECT_NE(std::find(copying.begin(), copying.end(), "Item 3 of 10 \xe2\x80\x93 copying 5 of 11 files and folders"),
+                  copying.end())
+            << ::testing::PrintToString(copying);
+        now += 100;
+        platform::ReportMoveProgress({platform::MoveProgress::Stage::Deleting, 7, 11, 0, 0});
+        const auto deleting = ChildTexts(dialog);
+        EXPECT_NE(std::find(deleting.begin(), deleting.end(), "Item 3 of 10 \xe2\x80\x93 removing the original: 7 of 11"),
+                  deleting.end())
+            << ::testing::PrintToString(deleting);
+        platform::ReportMoveProgress({});
+        progress->Next(3, 10, "UAD Fourth.vst3");
+        const auto next = ChildTexts(dialog);
+        EXPECT_NE(std::find(next.begin(), next.end(), "Item 4 of 10"), next.end()) << ::testing::PrintToString(next);
         HWND cancel = ChildWithText(dialog, "Cancel");
         ASSERT_NE(cancel, nullptr) << ::testing::PrintToString(texts);
         SendMessageW(cancel, BM_CLICK, 0, 0);
@@ -482,14 +589,21 @@ TEST_F(CleanupTools, RestoreFromTheMenuSaysWhatStayedAndWhyAndASecondOneBringsBa
     ASSERT_FALSE(fs::exists(again));
     Bundle(again);
     prompts.folders = {removal};
-    SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Restore removed plug-ins..."), 0);
-    ASSERT_EQ(prompts.folderRequests.back(), std::make_pair(std::string("Choose a removal folder to restore"), desktop_));
+    SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "&Restore removed plug-ins..."), 0);
     EXPECT_TRUE(prompts.errors.empty()) << prompts.errors[0];
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    const std::string summary = prompts.messages[0];
+    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.warnings.size(), 1u);  // something stayed
+    const std::string summary = prompts.warnings[0];
     EXPECT_EQ(summary.substr(0, summary.find('\n')), "3 of 4 items restored.") << summary;
-    EXPECT_TRUE(Contains(summary, "\nVST3 UAD Neve 1073.vst3: \"" + platform::PathToUtf8(again) +
-                                      "\" exists again; the item stays in the removal folder")) << summary;
+    EXPECT_TRUE(Contains(summary, "This stays in the removal folder:\nVST3 UAD Neve 1073.vst3: \"" +
+                                      platform::PathToUtf8(again) + "\" exists again\n")) << summary;
+    // The progress named each item by its place in the plug-in folder, as the clean-up does.
+    ASSERT_FALSE(prompts.progress.steps.empty());
+    for (const auto& step : prompts.progress.steps) {
+        const std::string format = step.current.substr(0, step.current.find(':'));
+        EXPECT_TRUE(format == "VST3" || format == "VST2" || format == "AAX") << step.current;
+        EXPECT_TRUE(Contains(step.current, ": " + platform::PathToUtf8(plugins_))) << step.current;
+    }
     EXPECT_TRUE(fs::exists(removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3" / "Contents" / "binary"));
     EXPECT_EQ(prompts.progress.titles.back(), "Restoring removed plug-ins");
 
@@ -497,10 +611,21 @@ TEST_F(CleanupTools, RestoreFromTheMenuSaysWhatStayedAndWhyAndASecondOneBringsBa
     fs::remove_all(again);
     prompts.folders = {removal};
     f.RestoreMenuClick();
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_TRUE(Contains(prompts.messages[1], "1 of 1 items restored.")) << prompts.messages[1];
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].substr(0, prompts.messages[0].find('\n')), "1 of 1 item restored.")
+        << prompts.messages[0];
     EXPECT_EQ(Tree(plugins_), before);
     EXPECT_TRUE(prompts.errors.empty());
+
+    // A third restore finds every item back in its place.
+    prompts.folders = {removal};
+    f.RestoreMenuClick();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].substr(0, prompts.messages[1].find('\n')),
+              "Nothing to restore: every item of this folder is back in its place.")
+        << prompts.messages[1];
+    EXPECT_EQ(Tree(plugins_), before);
+    EXPECT_EQ(prompts.warnings.size(), 1u);
 }
 
 TEST_F(CleanupTools, RestoreRefusesAFolderThatIsNoRemovalFolderAndChangesNothing)
@@ -515,7 +640,7 @@ TEST_F(CleanupTools, RestoreRefusesAFolderThatIsNoRemovalFolderAndChangesNothing
         SCOPED_TRACE(platform::PathToUtf8(chosen));
         prompts.errors.clear();
         prompts.folders = {chosen};
-        SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Restore removed plug-ins..."), 0);
+        SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "&Restore removed plug-ins..."), 0);
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_EQ(prompts.errors[0].rfind("This folder cannot be restored: ", 0), 0u) << prompts.errors[0];
         EXPECT_TRUE(Contains(prompts.errors[0], platform::PathToUtf8(chosen))) << prompts.errors[0];
@@ -558,9 +683,6 @@ TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWher
     const CleanupInput input = f.CleanupInputAsShown();
     const fs::path planned = desktop_ / "planned";
     const auto plan = PlanRun(input, planned);
-    // Both passes meet an item that stays; one that moves is met once.
-    std::size_t expected = 0;
-    for (const PlannedItem& item : plan) expected += item.decision.outcome == Outcome::Removing ? 1 : 2;
     ASSERT_GE(plan.size(), 4u);
     ASSERT_EQ(plan[3].format, Format::Vst3);  // the run stops inside its first pass
 
@@ -568,20 +690,34 @@ TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWher
     prompts.yesNo = {true};
     Press(f.CleanBtn.hwnd);
 
-    // The progress came and went around the run, before the finished box, which keeps its text.
+    // The progress came and went around the run, counting against the preview's items, before
+    // a warning that says what the cancel left and where; "Clean up finished!" is not shown.
     EXPECT_EQ(prompts.progress.titles, std::vector<std::string>{"Cleaning up plug-ins"});
     EXPECT_EQ(prompts.progress.ended, 1u);
-    EXPECT_EQ(prompts.confirmations, std::vector<std::string>{"Clean up finished!"});
+    EXPECT_TRUE(prompts.confirmations.empty());
     EXPECT_TRUE(prompts.errors.empty());
     ASSERT_EQ(prompts.progress.steps.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(prompts.progress.steps[i].done, i);
-        EXPECT_EQ(prompts.progress.steps[i].total, expected);
+        EXPECT_EQ(prompts.progress.steps[i].total, plan.size());
         EXPECT_EQ(prompts.progress.steps[i].current, "VST3: " + platform::PathToUtf8(plan[i].source));
     }
+    const fs::path removal = VantorelUnit.RemovalDir;
+    std::size_t moved = 0, toMove = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const bool moves = plan[i].decision.outcome == Outcome::Removing;
+        toMove += moves;
+        moved += moves && i < 3;
+    }
+    ASSERT_GT(moved, 1u);
+    ASSERT_GT(toMove, moved);
+    ASSERT_EQ(prompts.warnings.size(), 1u);
+    EXPECT_EQ(prompts.warnings[0], "Clean-up cancelled. " + std::to_string(moved) + " of " + std::to_string(toMove) +
+                                       " items were moved to " + platform::PathToUtf8(removal) +
+                                       ".\nTo put them back, choose \"Restore removed plug-ins...\" in the "
+                                       "window's system menu (Alt+Space).");
 
     // The three items in hand were decided; nothing after them moved.
-    const fs::path removal = VantorelUnit.RemovalDir;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         SCOPED_TRACE(plan[i].fileKey);
         const bool moved = i < 3 && plan[i].decision.outcome == Outcome::Removing;
@@ -616,6 +752,75 @@ TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWher
     f.RestoreMenuClick();
     EXPECT_EQ(Tree(plugins_), before);
     EXPECT_TRUE(prompts.errors.empty());
+}
+
+// --- The words after a clean-up or a restore ----------------------------------------------------
+
+TEST(CleanupSummaries, CancelledCleanUpAgreesInNumberAndAdvisesRestoreOnlyWhenSomethingMoved)
+{
+    const fs::path removal = L"C:\\Users\\Ann\\Desktop\\UAD_Removed_Plugins_20260101_101010";
+    const std::string where = platform::PathToUtf8(removal);
+    const std::string advice = "\nTo put them back, choose \"Restore removed plug-ins...\" in the window's system menu "
+                               "(Alt+Space).";
+    EXPECT_EQ(CancelledSummary(1, 1, removal), "Clean-up cancelled. 1 of 1 item was moved to " + where + "." + advice);
+    EXPECT_EQ(CancelledSummary(1, 93, removal), "Clean-up cancelled. 1 of 93 items was moved to " + where + "." + advice);
+    EXPECT_EQ(CancelledSummary(0, 93, removal), "Clean-up cancelled. 0 of 93 items were moved to " + where + ".");
+    // Items that appeared after the plan was made: never more moved than to move.
+    EXPECT_EQ(CancelledSummary(5, 3, removal), "Clean-up cancelled. 5 of 5 items were moved to " + where + "." + advice);
+}
+
+TEST(CleanupSummaries, RestoreSummaryNamesEachReasonOnceAndWarnsWhenSomethingStays)
+{
+    auto item = [](Format format, const std::string& name, RestoreResult result, const std::string& error = {}) {
+        RestoredItem i;
+        i.format = format;
+        i.name = name;
+        i.result = result;
+        i.error = error;
+        return i;
+    };
+    const std::string gone = "the plug-in folder \"D:\\AAX\" does not exist";
+    struct Case {
+        const char* what;
+        std::vector<RestoredItem> items;
+        std::size_t total;
+        bool cancelled;
+        std::string log;
+        RestoreSummaryBox expected;
+    };
+    const std::vector<Case> cases = {
+        {"all back", {item(Format::Vst3, "A.vst3", RestoreResult::Restored), item(Format::Vst2, "B.dll", RestoreResult::Restored)},
+         2, false, "", {"2 of 2 items restored.", false}},
+        {"one, back", {item(Format::Aax, "C.aaxplugin", RestoreResult::Restored)}, 1, false, "",
+         {"1 of 1 item restored.", false}},
+        {"nothing left to do", {}, 0, false, "", {"Nothing to restore: every item of this folder is back in its place.", false}},
+        {"one place taken",
+         {item(Format::Vst3, "A.vst3", RestoreResult::Restored),
+          item(Format::Vst3, "N.vst3", RestoreResult::Exists, "\"C:\\VST3\\N.vst3\" exists again; the item stays in the removal folder")},
+         2, false, "",
+         {"1 of 2 items restored.\n\nThis stays in the removal folder:\nVST3 N.vst3: \"C:\\VST3\\N.vst3\" exists again", true}},
+        {"one reason for two, another for one",
+         {item(Format::Aax, "X.aaxplugin", RestoreResult::Failed, gone), item(Format::Vst2, "Y.dll", RestoreResult::Failed, "Access is denied."),
+          item(Format::Aax, "Z.aaxplugin", RestoreResult::Failed, gone)},
+         3, false, "",
+         {"0 of 3 items restored.\n\nThese stay in the removal folder:\n" + gone +
+              ":\n    AAX X.aaxplugin\n    AAX Z.aaxplugin\nVST2 Y.dll: Access is denied.",
+          true}},
+        {"cancelled after one", {item(Format::Vst3, "A.vst3", RestoreResult::Restored)}, 4, true, "C:\\R\\restore.log",
+         {"1 of 4 items restored.\nCancelled after 1 item; restore the same folder again to bring back the rest.\n\n"
+          "The restore's log: C:\\R\\restore.log",
+          true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreReport report;
+        report.items = c.items;
+        report.cancelled = c.cancelled;
+        report.logFile = platform::PathFromUtf8(c.log);
+        const RestoreSummaryBox box = RestoreSummary(report, c.total);
+        EXPECT_EQ(box.text, c.expected.text);
+        EXPECT_EQ(box.warning, c.expected.warning);
+    }
 }
 
 // --- Re-clean after updates ---------------------------------------------------------------------

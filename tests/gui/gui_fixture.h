@@ -57,6 +57,20 @@ inline std::vector<ShownRow> ShownRows(HWND list)
     return rows;
 }
 
+// A key pressed and released on the focused control, through the window's dialog keys as the
+// program's message loop hands them on.
+inline void PressKeyIn(HWND window, UINT vk)
+{
+    for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG msg{GetFocus(), message, vk, message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001), 0, {}};
+        if (!IsDialogMessageW(window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    PumpMessages();
+}
+
 inline RECT ChildRect(HWND child)
 {
     RECT r;
@@ -81,6 +95,7 @@ protected:
         form.reset();
         PumpMessages();
         TVantorelForm::DesktopPathSource = nullptr;
+        TVantorelForm::WorkAreaSource = nullptr;
         CentralDataModule = nullptr;
         SetPrompts(previous_);
     }

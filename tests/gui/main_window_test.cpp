@@ -362,6 +362,117 @@ TEST_F(MainWindow, FollowsAChangeOfDpi)
     }
 }
 
+TEST_F(MainWindow, At144DpiItStaysInsideASmallWorkAreaAndEveryControlStaysReachable)
+{
+    TVantorelForm& f = CreateForm();
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(f.Handle(), GWL_STYLE));
+    // The layout at 144 DPI needs 1500 x 1200 for its client area alone.
+    struct Screen {
+        RECT work;
+        bool scrollsAcross;
+    };
+    for (const Screen& screen : {Screen{{0, 0, 1920, 1040}, false},     // 1080p with a taskbar
+                                 Screen{{100, 50, 1380, 770}, true}}) {  // 1280 x 720 beside another screen
+        SCOPED_TRACE(screen.work.right);
+        TVantorelForm::WorkAreaSource = [&screen](const RECT&) { return screen.work; };
+        RECT suggested{0, 0, 1500, 1200};
+        AdjustWindowRectEx(&suggested, style, FALSE, WS_EX_CONTROLPARENT);
+        OffsetRect(&suggested, screen.work.left + 40 - suggested.left, screen.work.top + 20 - suggested.top);
+        SendMessageW(f.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        PumpMessages();
+
+        RECT outer, inside;
+        GetWindowRect(f.Handle(), &outer);
+        EXPECT_TRUE(IntersectRect(&inside, &outer, &screen.work) && EqualRect(&inside, &outer))
+            << outer.left << "," << outer.top << " " << outer.right << "," << outer.bottom;
+        MINMAXINFO limits{};
+        SendMessageW(f.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_LE(limits.ptMinTrackSize.x, screen.work.right - screen.work.left);
+        EXPECT_LE(limits.ptMinTrackSize.y, screen.work.bottom - screen.work.top);
+
+        // The lists gave up height; header and footer keep every place of the layout.
+        RECT client;
+        GetClientRect(f.Handle(), &client);
+        const RECT lic = ChildRect(f.LicList.Handle());
+        EXPECT_EQ(lic.top, 90);
+        EXPECT_LT(lic.bottom - lic.top, 1200 - 90 - 120);
+        EXPECT_GE(lic.bottom - lic.top, 150);
+        EXPECT_EQ(ChildRect(f.PathBoxes[0]).top, client.bottom - 120 + 12);
+        EXPECT_EQ(ChildRect(f.PathBoxes[2]).bottom, client.bottom - 120 + 12 + 3 * 33);
+        EXPECT_EQ(f.ScrollOffset().y, 0);
+
+        // Too narrow for the header: the window scrolls across, and a control that takes the
+        // focus out of sight is brought into it.
+        const RECT exit = ChildRect(f.ExitBtn.hwnd);
+        EXPECT_EQ(exit.right > client.right, screen.scrollsAcross);
+        EXPECT_EQ((GetWindowLongW(f.Handle(), GWL_STYLE) & WS_HSCROLL) != 0, screen.scrollsAcross);
+        if (screen.scrollsAcross) {
+            SetFocus(f.ExitBtn.hwnd);
+            PumpMessages();
+            const RECT shown = ChildRect(f.ExitBtn.hwnd);
+            EXPECT_LE(shown.right, client.right);
+            EXPECT_GE(shown.left, 0);
+            EXPECT_EQ(shown.right - shown.left, exit.right - exit.left);
+            SendMessageW(f.Handle(), WM_HSCROLL, SB_TOP, 0);
+            PumpMessages();
+            EXPECT_EQ(ChildRect(f.DonateBtn.hwnd).left, 6);
+        }
+    }
+
+    // Back on a screen with room, at 96 DPI, the layout is exactly as before and nothing scrolls.
+    TVantorelForm::WorkAreaSource = nullptr;
+    RECT suggested{0, 0, 1000, 800};
+    AdjustWindowRectEx(&suggested, style, FALSE, WS_EX_CONTROLPARENT);
+    OffsetRect(&suggested, -suggested.left, -suggested.top);
+    SendMessageW(f.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    PumpMessages();
+    RECT client;
+    GetClientRect(f.Handle(), &client);
+    EXPECT_EQ(client.right, 1000);
+    EXPECT_EQ(client.bottom, 800);
+    EXPECT_EQ(f.ScrollOffset().x, 0);
+    EXPECT_EQ(GetWindowLongW(f.Handle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    EXPECT_EQ(ChildRect(f.LicList.Handle()).bottom, 800 - 80);
+    EXPECT_EQ(client.right - ChildRect(f.ExitBtn.hwnd).left, 1000 - 932);
+}
+
+TEST_F(MainWindow, EnterAndSpacePressTheFocusedControls)
+{
+    WriteFile("UADSystemProfile.txt", kProfile);
+    prompts.yesNo = {true};
+    TVantorelForm& f = CreateForm();
+    auto checks = [](const TStringGrid& grid) {
+        std::vector<bool> flags;
+        for (const ShownRow& row : ShownRows(grid.Handle())) flags.push_back(row.checked);
+        return flags;
+    };
+    SetForegroundWindow(f.Handle());
+
+    // Enter and Space on the licensed list's Reverse: each reverses once.
+    SetFocus(f.SelectAllLicsBtn.hwnd);
+    PressKeyIn(f.Handle(), VK_RETURN);
+    EXPECT_EQ(checks(f.LicList), (std::vector<bool>{false, false}));
+    PressKeyIn(f.Handle(), VK_SPACE);
+    EXPECT_EQ(checks(f.LicList), (std::vector<bool>{true, true}));
+    // Enter on a toggle button toggles it and runs its handler.
+    SetFocus(f.MonoBtn.hwnd);
+    PressKeyIn(f.Handle(), VK_RETURN);
+    EXPECT_FALSE(f.MonoBtn.IsDown());
+    EXPECT_FALSE(VantorelUnit.KeepMono);
+
+    // A list that takes the focus shows its first row as the focused one; the first Space ticks it.
+    SetFocus(f.DemoList.Handle());
+    PumpMessages();
+    EXPECT_EQ(ListView_GetNextItem(f.DemoList.Handle(), -1, LVNI_FOCUSED), 0);
+    PressKeyIn(f.Handle(), VK_SPACE);
+    EXPECT_EQ(checks(f.DemoList), (std::vector<bool>{true, false}));
+    PressKeyIn(f.Handle(), VK_DOWN);
+    PressKeyIn(f.Handle(), VK_SPACE);
+    EXPECT_EQ(checks(f.DemoList), (std::vector<bool>{true, true}));
+    EXPECT_EQ(checks(f.LicList), (std::vector<bool>{true, true}));  // untouched
+    EXPECT_TRUE(prompts.errors.empty());
+}
+
 TEST_F(MainWindow, ExitClosesTheWindowWithoutAQuestion)
 {
     TVantorelForm& f = CreateForm();

@@ -48,9 +48,10 @@ struct ScriptedPrompts final : Prompts {
     std::deque<std::optional<std::string>> inputs;             // nullopt = Cancel
 
     // What was asked.
-    std::vector<std::string> messages, questions, confirmations, errors, urls;
+    std::vector<std::string> messages, questions, confirmations, warnings, errors, urls;
     std::vector<FileDialogSettings> fileDialogs;
     std::vector<std::pair<std::string, std::filesystem::path>> folderRequests;
+    std::vector<std::string> folderOkLabels;
     std::vector<std::string> inputCaptions;
 
     void ShowMessage(HWND, const std::string& text) override { messages.push_back(text); }
@@ -63,13 +64,16 @@ struct ScriptedPrompts final : Prompts {
         return answer;
     }
     void ConfirmOk(HWND, const std::string& text) override { confirmations.push_back(text); }
+    void ShowWarning(HWND, const std::string& text) override { warnings.push_back(text); }
     void ShowError(HWND, const std::string& text) override { errors.push_back(text); }
     std::optional<std::filesystem::path> OpenFile(HWND, const FileDialogSettings& s) override { return NextFile(s); }
     std::optional<std::filesystem::path> SaveFile(HWND, const FileDialogSettings& s) override { return NextFile(s); }
     std::optional<std::filesystem::path> ChooseFolder(HWND, const std::string& title,
-                                                      const std::filesystem::path& initial) override
+                                                      const std::filesystem::path& initial,
+                                                      const std::string& okLabel) override
     {
         folderRequests.emplace_back(title, initial);
+        folderOkLabels.push_back(okLabel);
         if (folders.empty()) return std::nullopt;
         auto answer = folders.front();
         folders.pop_front();

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -89,6 +92,55 @@ TEST(CopyHeartbeat, BeatsWhileAMoveAcrossVolumesCopiesAndCannotBreakIt)
     fs::remove_all(here);
     fs::remove_all(there);
     if (underWine) GTEST_SKIP() << "the moves are whole, but Wine's CopyFileExW never calls its progress routine";
+}
+
+TEST(CopyHeartbeat, ABundleMovedAcrossVolumesReportsItsCopyCheckAndDeletionEntryByEntry)
+{
+    const fs::path other = OtherVolume();
+    if (other.empty()) GTEST_SKIP() << "no second volume (tools/wine-session.sh maps D: to /dev/shm)";
+    const std::string tag = "vantorel-stages-" + std::to_string(
+#ifdef _WIN32
+        GetCurrentProcessId()
+#else
+        ::getpid()
+#endif
+    );
+    const fs::path here = fs::temp_directory_path() / tag, there = other / tag;
+    fs::remove_all(here);
+    fs::remove_all(there);
+    const fs::path bundle = here / "UAD Big.vst3";
+    for (int i = 0; i < 5; ++i) {
+        fs::create_directories(bundle / "Contents" / ("Part" + std::to_string(i)));
+        std::ofstream(bundle / "Contents" / ("Part" + std::to_string(i)) / "data.bin", std::ios::binary) << "bytes";
+    }
+    fs::create_directories(there);
+    using Stage = platform::MoveProgress::Stage;
+    std::vector<platform::MoveProgress> seen;
+    platform::SetCopyHeartbeat([&seen] { seen.push_back(platform::CurrentMoveProgress()); });
+    platform::MoveDirectoryNoReplace(bundle, there / "UAD Big.vst3");
+    platform::SetCopyHeartbeat({});
+
+    // Contents, five folders and five files.
+    const std::uint64_t entries = 11;
+    std::vector<Stage> stages;
+    std::uint64_t copied = 0, deleted = 0;
+    for (const auto& m : seen) {
+        if (stages.empty() || stages.back() != m.stage) stages.push_back(m.stage);
+        if (m.stage == Stage::None) continue;
+        EXPECT_EQ(m.entries, entries);
+        EXPECT_LE(m.entriesDone, entries);
+        if (m.stage == Stage::Copying) copied = std::max(copied, m.entriesDone);
+        if (m.stage == Stage::Deleting) deleted = std::max(deleted, m.entriesDone);
+    }
+    // The listing before the copy beats too, while no stage has begun.
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::None, Stage::Copying, Stage::Checking, Stage::Deleting, Stage::None}));
+    EXPECT_EQ(copied, entries);
+    EXPECT_EQ(deleted, entries);
+    EXPECT_EQ(platform::CurrentMoveProgress().stage, Stage::None);
+    EXPECT_FALSE(fs::exists(bundle));
+    EXPECT_EQ(fs::file_size(there / "UAD Big.vst3" / "Contents" / "Part4" / "data.bin"), 5u);
+    fs::remove_all(here);
+    fs::remove_all(there);
 }
 
 }  // namespace

@@ -136,5 +136,44 @@ TEST(MainLayout, ATinyClientAreaGivesNoNegativeSizes)
     EXPECT_TRUE(l.pathBoxes[0].Empty());
 }
 
+TEST(MainLayout, FitsTheWorkAreaAndScrollsWhatItCannotShrink)
+{
+    // A window larger than the screen takes the screen's size, one that hangs over an edge moves in,
+    // and one that fits stays exactly where it was.
+    const Rect work{100, 50, 1380, 770};
+    struct Case {
+        const char* what;
+        Rect window, fitted;
+    };
+    for (const Case& c : {Case{"too large", {0, 0, 1516, 1239}, {100, 50, 1380, 770}},
+                          Case{"over the right edge", {1000, 100, 1400, 400}, {980, 100, 1380, 400}},
+                          Case{"above the top", {200, 0, 600, 300}, {200, 50, 600, 350}},
+                          Case{"fits", {200, 100, 600, 400}, {200, 100, 600, 400}}}) {
+        EXPECT_EQ(FitInto(c.window, work), c.fitted) << c.what;
+    }
+
+    // The least room: the layout's width, the bands and a little of each list.
+    EXPECT_EQ(LeastContentSize(96, kFooterHeight), (Size{1000, 60 + 80 + 100}));
+    EXPECT_EQ(LeastContentSize(144, kFooterHeight), (Size{1500, 90 + 120 + 150}));
+
+    // Scrolled, every control moves as one; hidden rows stay empty.
+    Placement p;
+    p.dpi = 144;
+    p.clientWidth = 1500;
+    p.clientHeight = 800;
+    p.rowShown = {true, true, true, false, false};
+    const Layout at = LayOut(p, kButtons);
+    const Layout moved = Shifted(at, -300, -20);
+    ASSERT_EQ(moved.headerButtons.size(), at.headerButtons.size());
+    for (std::size_t i = 0; i < at.headerButtons.size(); ++i) {
+        EXPECT_EQ(moved.headerButtons[i].left, at.headerButtons[i].left - 300) << i;
+        EXPECT_EQ(moved.headerButtons[i].top, at.headerButtons[i].top - 20) << i;
+    }
+    EXPECT_EQ(moved.pathBoxes[2].bottom, at.pathBoxes[2].bottom - 20);
+    EXPECT_EQ(moved.demoList.right, at.demoList.right - 300);
+    EXPECT_TRUE(moved.pathBoxes[3].Empty() && moved.editPathButtons[4].Empty());
+    EXPECT_EQ(moved.pathBoxes[3], at.pathBoxes[3]);
+}
+
 }  // namespace
 }  // namespace vantorel::main_window
