@@ -63,7 +63,7 @@ void RestoreProgress::ItemStarted(const RestoredItem& item, std::size_t index, s
 
 std::string RestoreSummary(const RestoreReport& report, std::size_t total)
 {
-    total = std::max(total, report.items.size());
+    total = std::max(total, report.items.size()) + report.unaccounted.size();
     std::string text = std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(total) +
                        " items restored.";
     if (report.cancelled)
@@ -74,6 +74,13 @@ std::string RestoreSummary(const RestoreReport& report, std::size_t total)
         if (item.result == RestoreResult::Restored) continue;
         stayed += '\n';
         stayed += FormatDisplayName(item.format) + " " + item.name + ": " + item.error;
+    }
+    for (const auto& stray : report.unaccounted)
+        stayed += "\n" + platform::PathToUtf8(stray) + ": not in the run record";
+    if (!report.unreadableLines.empty()) {
+        text += "\nThe run record has lines that cannot be read:";
+        for (const std::size_t line : report.unreadableLines) text += " " + std::to_string(line);
+        text += '.';
     }
     if (!stayed.empty()) text += "\n\nThese stay in the removal folder:" + stayed;
     if (!report.logFile.empty())
@@ -113,6 +120,9 @@ void TVantorelForm::RestoreMenuClick()
         std::string why = e.what();
         if (!why.empty() && why.back() != '.') why += '.';
         if (why.find("Nothing was changed") == std::string::npos) why += " Nothing was changed.";
+        if (e.folderToName && e.recordedFolder)
+            why += " To restore there, set the " + FormatDisplayName(*e.folderToName) + " folder to " +
+                   platform::PathToUtf8(*e.recordedFolder) + " first.";
         CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + why);
         return;
     }

@@ -290,7 +290,10 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         std::error_code ec;
         if (fs::exists(names.removalDir, ec)) {
             try {
-                const RestoreReport restored = Restore(names.removalDir, RestoreOptions{}, clock);
+                RestoreOptions options;
+                for (const auto& f : Formats)
+                    options.folders[f.format] = folders[f.format];
+                const RestoreReport restored = Restore(names.removalDir, options, clock);
                 for (const auto& item : restored.items)
                     EXPECT_NE(item.result, RestoreResult::Failed) << Text(item.inRemoval) << ": " << item.error;
             } catch (const RestoreRefused& e) {

@@ -5,11 +5,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cleanup/cleanup.h"
 #include "cleanup/record.h"
+#include "platform/fault.h"
 #include "sandbox.h"
 
 namespace vantorel {
@@ -17,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::U8;
+using Json = nlohmann::ordered_json;
 
 std::string Text(const fs::path& p)
 {
@@ -266,16 +270,12 @@ TEST_F(RecordAndRestore, ARunStoppedAnywhereIsUndoneByRestore)
                 killed = true;
             }
             EXPECT_EQ(killed, at != At::Stop);
-            if (killed && budget.victim && budget.victim->format != Format::Vst2) {
+            if (killed && budget.victim) {
                 // What a move across volumes leaves when it dies: a partial copy before the
                 // move, the remnant of the source's deletion after it.
                 const fs::path remnant = at == At::BeforeMove ? platform::PartialCopyPath(budget.victim->destination)
                                                              : platform::DeletingPath(budget.victim->source);
-                test::WriteFile(remnant / "Contents" / "half", "cut short");
-            }
-            if (killed && budget.victim && budget.victim->format == Format::Vst2 && at == At::BeforeMove) {
-                // A copy cut short under the item's own name, as a copy in place leaves it.
-                test::WriteFile(budget.victim->destination, "cut short");
+                test::WriteFile(ListsFiles(budget.victim->format) ? remnant : remnant / "Contents" / "half", "cut short");
             }
 
             const RestoreReport restored = Restore(names.removalDir, Options(), clock);
@@ -393,11 +393,12 @@ TEST_F(RecordAndRestore, ASecondRestoreCarriesOnAndFoldersOfItemsThatStayAreKept
 {
     fs::create_directories(box.Root() / "Desktop");
     InstallAll();
+    // One bundle holds an empty folder.
+    fs::create_directories(folders[Format::Vst3] / "Sub" / "UAD Deep.vst3" / "Contents" / "Empty");
     const auto original = Snapshot(box.Root() / "Plugins");
     Clean(box.Root() / "Desktop");
-    // An installer brings two items back meanwhile; one moved bundle holds an empty folder.
+    // An installer brings two items back meanwhile.
     const fs::path bundle = names.removalDir / "VST3" / "Universal Audio" / "Sub" / "UAD Deep.vst3";
-    fs::create_directories(bundle / "Contents" / "Empty");
     test::MakeBundle(folders[Format::Vst3] / "Sub" / "UAD Deep.vst3");
     test::WriteFile(folders[Format::Vst2] / "UAD Gone.dll", "newer");
 
@@ -412,9 +413,7 @@ TEST_F(RecordAndRestore, ASecondRestoreCarriesOnAndFoldersOfItemsThatStayAreKept
     const RestoreReport second = Restore(names.removalDir, Options(), clock);
     EXPECT_EQ(second.items.size(), 2u);
     EXPECT_EQ(second.Count(RestoreResult::Restored), 2u);
-    auto back = original;
-    back[fs::path("VST3") / "Universal Audio" / "Sub" / "UAD Deep.vst3" / "Contents" / "Empty"] = "<dir>";
-    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), back);
+    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), original);
     EXPECT_FALSE(fs::exists(names.removalDir / "VST3"));
 }
 
@@ -488,6 +487,315 @@ TEST_F(RecordAndRestore, CleanNeverSharesARemovalFolder)
     const RunNames free = NameFreeRun(desktop, fixed);
     EXPECT_EQ(free.removalDir, desktop / "UAD_Removed_Plugins_20240131_142305_3");
     EXPECT_EQ(free.logFile, free.removalDir / "Vantorel_20240131_142305.log");
+}
+
+
+// --- What the disk or the user changed between the clean-up and the restore --------------------
+
+namespace fault = platform::fault;
+
+// Every byte below a folder, to show that a restore left something untouched.
+using Tree = std::map<fs::path, std::string>;
+
+// Two bundles of one name in one plug-in folder take one place in the removal folder: the second
+// fails. An installer then puts the first back. The removed one must survive the restore, in
+// whichever size order the two are.
+TEST_F(RecordAndRestore, AClashThenAReinstallLosesNothing)
+{
+    for (const int extra : {0, 1, 2}) {  // which of the two is larger: neither, the first, the second
+        SCOPED_TRACE("larger: " + std::to_string(extra));
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        const fs::path a = folders[Format::Vst3] / "UAD Gone.vst3";
+        const fs::path b = folders[Format::Vst3] / "Versions" / "Universal Audio" / "UAD Gone.vst3";
+        test::MakeBundle(a);
+        test::MakeBundle(b);
+        if (extra == 1)
+            test::WriteFile(a / "Contents" / "Resources" / "more", "more bytes");
+        if (extra == 2)
+            test::WriteFile(b / "Contents" / "Resources" / "more", "more bytes");
+        const RunReport report = Clean(box.Root() / "Desktop");
+        ASSERT_EQ(report.Count(ItemResult::Moved), 1u);
+        const auto items = report.Items();
+        const auto moved = std::find_if(items.begin(), items.end(),
+                                        [](const ItemRecord& i) { return i.result == ItemResult::Moved; });
+        const Tree removed = Snapshot(moved->destination);
+        test::MakeBundle(moved->source);  // the installer
+        const Tree plugins = Snapshot(box.Root() / "Plugins");
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(box.Root() / "Plugins"), plugins);
+        EXPECT_EQ(Snapshot(moved->destination), removed) << "the removed bundle is lost";
+        EXPECT_TRUE(restored.AnyItemError());
+    }
+}
+
+// A restore killed while it copies a bundle back; an installer puts a newer, smaller build in its
+// place; the next restore must leave that build alone, and tidy the partial copy it made itself.
+TEST_F(RecordAndRestore, AKilledRestoreThenAReinstallKeepsTheNewBuild)
+{
+    const auto volume = test::OtherVolume();
+    if (!volume)
+        GTEST_SKIP() << "no second volume";
+    test::Sandbox far(*volume);
+    folders[Format::Vst3] = far.Root() / "VST3" / "Universal Audio";
+    const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+    for (long at = 1;; ++at) {
+        ASSERT_LT(at, 100) << "the restore never copied";
+        fs::remove_all(box.Root());
+        fs::remove_all(far.Root() / "VST3");
+        fs::create_directories(box.Root() / "Desktop");
+        test::MakeBundle(home);
+        test::WriteFile(home / "Contents" / "Resources" / "big", std::string(100000, 'b'));
+        Clean(box.Root() / "Desktop");
+        {
+            fault::Armed armed(at, 0, fault::Armed::Mode::Crash);
+            EXPECT_THROW(Restore(names.removalDir, Options(), clock), fault::Crash);
+        }
+        if (!fs::exists(platform::PartialCopyPath(home)))
+            continue;
+        test::MakeBundle(home);  // the newer build, smaller than the one removed
+        const Tree newer = Snapshot(home);
+        const fs::path away = names.removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        const Tree removed = Snapshot(away);
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(home), newer);
+        EXPECT_EQ(Snapshot(away), removed);
+        EXPECT_FALSE(fs::exists(platform::PartialCopyPath(home)));
+        ASSERT_EQ(restored.items.size(), 1u);
+        EXPECT_EQ(restored.items[0].result, RestoreResult::Exists);
+        break;
+    }
+}
+
+// A torn last line, then a restore killed in the middle of a copy: the next restore finishes.
+TEST_F(RecordAndRestore, ATornLineThenAKilledRestoreIsNotStuck)
+{
+    const auto volume = test::OtherVolume();
+    if (!volume)
+        GTEST_SKIP() << "no second volume";
+    test::Sandbox far(*volume);
+    folders[Format::Vst3] = far.Root() / "VST3" / "Universal Audio";
+    const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+    for (long at = 1;; ++at) {
+        ASSERT_LT(at, 100) << "the restore never copied";
+        fs::remove_all(box.Root());
+        fs::remove_all(far.Root() / "VST3");
+        fs::create_directories(box.Root() / "Desktop");
+        test::MakeBundle(home);
+        const Tree original = Snapshot(far.Root());
+        Clean(box.Root() / "Desktop");
+        std::ofstream(names.removalDir / std::string(RunRecordName), std::ios::app | std::ios::binary)
+            << "{\"step\":\"fin";
+        {
+            fault::Armed armed(at, 0, fault::Armed::Mode::Crash);
+            EXPECT_THROW(Restore(names.removalDir, Options(), clock), fault::Crash);
+        }
+        if (!fs::exists(platform::PartialCopyPath(home)))
+            continue;
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_FALSE(restored.AnyItemError()) << restored.items.at(0).error;
+        EXPECT_EQ(Snapshot(far.Root()), original);
+        // A third restore reads the record the second one appended to.
+        EXPECT_TRUE(Restore(names.removalDir, Options(), clock).items.empty());
+        break;
+    }
+}
+
+// A run record as lines of JSON, for damaging it the way a disk or a hand would.
+struct RecordText {
+    fs::path file;
+    std::vector<Json> lines;
+    std::string raw;  // replaces the lines when set
+
+    explicit RecordText(const fs::path& removal) : file(removal / std::string(RunRecordName))
+    {
+        std::istringstream in(test::ReadFile(file));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(Json::parse(line));
+    }
+    std::string Dump() const
+    {
+        std::string text;
+        for (const Json& j : lines)
+            text += j.dump() + "\n";
+        return text;
+    }
+    void Save() const { test::WriteFile(file, raw.empty() ? Dump() : raw); }
+    // The `moving` line of the item whose source ends in this name.
+    Json& Moving(const std::string& name)
+    {
+        for (Json& j : lines) {
+            if (j.value("step", "") == "moving" && Text(platform::PathFromUtf8(j.at("source").get<std::string>()).filename()) == name)
+                return j;
+        }
+        throw std::runtime_error("no moving line for " + name);
+    }
+};
+
+struct HostileCase {
+    const char* name;
+    void (*damage)(RecordText& record, const PerFormat<fs::path>& folders, const fs::path& outside);
+    std::vector<const char*> stays;  // what the report must name as staying in the removal folder
+};
+
+// Everything a report says stayed, in one text to search.
+std::string Stayed(const RestoreReport& report)
+{
+    std::string text;
+    for (const auto& item : report.items) {
+        if (item.result != RestoreResult::Restored)
+            text += Text(item.inRemoval) + " | " + item.name + " | " + item.error + "\n";
+    }
+    for (const auto& p : report.unaccounted)
+        text += Text(p) + "\n";
+    return text;
+}
+
+TEST_F(RecordAndRestore, AHostileOrDamagedRecordChangesNothingOutsideAndSaysWhatStays)
+{
+    const HostileCase cases[] = {
+        {"an absolute source outside the plug-in folders",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path& outside) {
+             r.Moving("UAD Gone.dll")["source"] = Text(outside / "UAD Gone.dll");
+         },
+         {"UAD Gone.dll"}},
+        {"a source that climbs out with ..",
+         [](RecordText& r, const PerFormat<fs::path>& f, const fs::path&) {
+             r.Moving("UAD Gone.dll")["source"] = Text(f[Format::Vst2] / ".." / ".." / ".." / "Outside" / "UAD Gone.dll");
+         },
+         {"UAD Gone.dll"}},
+        {"a destination that climbs out with ..",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             r.Moving("UAD Gone.dll")["destination"] = "../../Outside/victim.dll";
+         },
+         {"victim.dll", "VST/Universal Audio/UAD Gone.dll"}},
+        {"an absolute destination",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path& outside) {
+             r.Moving("UAD Gone.dll")["destination"] = Text(outside / "victim.dll");
+         },
+         {"victim.dll", "VST/Universal Audio/UAD Gone.dll"}},
+        {"a wrong extension",
+         [](RecordText& r, const PerFormat<fs::path>& f, const fs::path&) {
+             r.Moving("UAD Gone.dll")["source"] = Text(f[Format::Vst2] / "UAD Gone.exe");
+         },
+         {"UAD Gone.dll"}},
+        {"a line cut short",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             const std::string text = r.Dump();
+             const auto at = text.find("\"moving\"", text.find("UAD Gone.dll"));
+             r.raw = text.substr(0, at + 20);
+         },
+         {"UAD Gone.aaxplugin"}},
+        {"repeated lines",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             std::vector<Json> twice;
+             for (const Json& j : r.lines) {
+                 twice.push_back(j);
+                 twice.push_back(j);
+             }
+             r.lines = twice;
+         },
+         {}},
+        {"a missing moving line",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             const Json gone = r.Moving("UAD Gone.dll");
+             r.lines.erase(std::find(r.lines.begin(), r.lines.end(), gone));
+         },
+         {"UAD Gone.dll"}},
+        {"changed figures",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) { r.Moving("UAD Gone.dll")["bytes"] = 1; },
+         {"UAD Gone.dll"}},
+        {"swapped destinations",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             Json& a = r.Moving("UAD Gone.vst3");
+             Json& b = r.Moving("UAD Deep.vst3");
+             std::swap(a["destination"], b["destination"]);
+         },
+         {"UAD Gone.vst3", "UAD Deep.vst3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        InstallAll();
+        // Figures that tell the two bundles apart.
+        test::WriteFile(folders[Format::Vst3] / "UAD Gone.vst3" / "Contents" / "Resources" / "extra", "extra");
+        const fs::path outside = box.Root() / "Outside";
+        test::WriteFile(outside / "victim.dll", "not a plug-in of this run");
+        const Tree original = Snapshot(box.Root() / "Plugins");
+        const Tree outsideBefore = Snapshot(outside);
+        const RunReport report = Clean(box.Root() / "Desktop");
+        ASSERT_EQ(report.Count(ItemResult::Moved), 4u);
+        RecordText record(names.removalDir);
+        c.damage(record, folders, outside);
+        record.Save();
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(outside), outsideBefore);
+        auto top = Names(box.Root());
+        EXPECT_EQ(top, (std::vector<std::string>{"Desktop", "Outside", "Plugins"}));
+        // Every moved item is whole in exactly one place.
+        for (const auto& item : report.Items()) {
+            if (item.result != ItemResult::Moved)
+                continue;
+            SCOPED_TRACE(Text(item.source));
+            Tree expected;
+            const fs::path rel = item.source.lexically_relative(box.Root() / "Plugins");
+            for (const auto& [name, entry] : original) {
+                const auto below = name.lexically_relative(rel);
+                if (name == rel)
+                    expected[fs::path()] = entry;
+                else if (!below.empty() && *below.begin() != "..")
+                    expected[below] = entry;
+            }
+            const auto whole = [&](const fs::path& p) {
+                if (fs::is_directory(p)) {
+                    Tree t = Snapshot(p);
+                    t[fs::path()] = "<dir>";
+                    return t == expected;
+                }
+                return fs::is_regular_file(p) && "file:" + test::ReadFile(p) == expected[fs::path()];
+            };
+            EXPECT_NE(whole(item.source), whole(item.destination));
+        }
+        const std::string stayed = Stayed(restored);
+        for (const char* name : c.stays)
+            EXPECT_NE(stayed.find(name), std::string::npos) << name << " in:\n" << stayed;
+        EXPECT_EQ(restored.AnyItemError(), !c.stays.empty()) << stayed;
+    }
+}
+
+// A link on the way inside the removal folder is never followed, whatever the record says.
+TEST_F(RecordAndRestore, ALinkInTheRemovalFolderIsNotFollowed)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    test::WriteFile(folders[Format::Vst2] / "UAD Gone.dll", "library");
+    Clean(box.Root() / "Desktop");
+    const fs::path outside = box.Root() / "Outside";
+    test::WriteFile(outside / "victim.dll", "not a plug-in of this run");
+    std::error_code ec;
+    fs::create_directory_symlink(outside, names.removalDir / "VST" / "Link", ec);
+    if (ec)
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    RecordText record(names.removalDir);
+    Json hostile = record.Moving("UAD Gone.dll");
+    hostile["id"] = 99;
+    hostile["source"] = Text(folders[Format::Vst2] / "victim.dll");
+    hostile["destination"] = "VST/Link/victim.dll";
+    hostile["files"] = 1;
+    hostile["bytes"] = 25;
+    record.lines.push_back(hostile);
+    record.lines.push_back(Json{{"step", "moved"}, {"id", 99}});
+    record.Save();
+
+    const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+    EXPECT_EQ(test::ReadFile(outside / "victim.dll"), "not a plug-in of this run");
+    EXPECT_FALSE(fs::exists(folders[Format::Vst2] / "victim.dll"));
+    EXPECT_EQ(test::ReadFile(folders[Format::Vst2] / "UAD Gone.dll"), "library");
+    EXPECT_NE(Stayed(restored).find("victim.dll"), std::string::npos) << Stayed(restored);
+    EXPECT_TRUE(restored.AnyItemError());
 }
 
 }  // namespace
