@@ -397,7 +397,8 @@ void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<fs::path
     for (const fs::path& place : places) {
         for (fs::path folder = (removalDir / place).lexically_normal().parent_path();
              IsInside(folder, top) && !insideStaying(folder); folder = folder.parent_path()) {
-            if (!platform::RemoveEmptyFolder(folder))
+            // A folder already gone (a restore that stopped while it tidied) is passed over.
+            if (Exists(folder) && !platform::RemoveEmptyFolder(folder))
                 break;
         }
     }
@@ -415,6 +416,18 @@ bool HoldsNothing(const fs::path& folder)
     return !ec;
 }
 
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A log that a run or a restore was writing when it stopped, under the temporary name the
+// atomic write gives it beside the log.
+bool HalfWrittenLog(const std::string& name)
+{
+    return name.rfind(".Vantorel_", 0) == 0 && EndsWith(name, ".tmp") && name.find(".log.") != std::string::npos;
+}
+
 // The run's own files at the top of the removal folder: the record and the logs.
 bool OwnFile(const fs::path& name, const fs::directory_entry& entry)
 {
@@ -422,8 +435,26 @@ bool OwnFile(const fs::path& name, const fs::directory_entry& entry)
     if (!fs::is_regular_file(entry.symlink_status(ec)))
         return false;
     const std::string text = U8(name);
-    return text == RunRecordName || (text.rfind("Vantorel_", 0) == 0 && text.size() > 13 &&
-                                     text.compare(text.size() - 4, 4, ".log") == 0);
+    return text == RunRecordName || HalfWrittenLog(text) || (text.rfind("Vantorel_", 0) == 0 && EndsWith(text, ".log"));
+}
+
+// Logs that were never finished are of no use to anyone: they go.
+void RemoveHalfWrittenLogs(const fs::path& removalDir)
+{
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (auto it = fs::directory_iterator(removalDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        if (fs::is_regular_file(it->symlink_status(sec)) && HalfWrittenLog(U8(it->path().filename())))
+            found.push_back(it->path());
+    }
+    for (const fs::path& p : found) {
+        try {
+            platform::RemoveTree(p);
+        } catch (const std::exception&) {
+            // It stays; it is only a log.
+        }
+    }
 }
 
 // Everything in the removal folder that none of the places accounts for, relative to it: each
@@ -626,8 +657,10 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
     }
     report.items = std::move(done);
 
-    if (!options.planOnly)
+    if (!options.planOnly) {
         RemoveEmptiedFolders(removalDir, places, report.items);
+        RemoveHalfWrittenLogs(removalDir);
+    }
     // Cancelled: what was not reached yet is accounted for by the record, and comes back next time.
     if (!report.cancelled) {
         std::vector<fs::path> accounted;
