@@ -240,9 +240,15 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             c.item.name = NameBelowTag(removalDir, rec.format, c.item.inRemoval);
             if (rec.state == RecordedState::MoveFailed) {
                 // An item whose move failed stayed where it was, unless the failure left something
-                // of it behind: its copy, a partial copy or its source set aside.
+                // of it behind: its copy, a partial copy or its source set aside. What lies at a
+                // place that a later move went to is that move's.
                 if (!c.refusal.empty())
                     continue;
+                const fs::path place = rec.destination.lexically_normal();
+                if (std::any_of(contents.items.begin(), contents.items.end(), [&](const RecordedItem& other) {
+                        return other.id > rec.id && other.destination.lexically_normal() == place;
+                    }))
+                    c.ownsAway = false;
                 const fs::path away = c.item.inRemoval;
                 const bool left = (c.ownsAway && (Exists(away) || Exists(platform::PartialCopyPath(away)))) ||
                                   Exists(platform::DeletingPath(rec.source));

@@ -27,6 +27,11 @@ std::string Text(const fs::path& p)
     return platform::PathToUtf8(p);
 }
 
+std::string Quoted(const fs::path& p)
+{
+    return "\"" + Text(p) + "\"";
+}
+
 // Every entry below root by its exact name: a file's bytes, or "<dir>".
 std::map<fs::path, std::string> Snapshot(const fs::path& root)
 {
@@ -438,7 +443,10 @@ TEST_F(RecordAndRestore, WithoutARecordOnlyTheLayoutRuleIntoVendorFolders)
     }
     EXPECT_EQ(Snapshot(box.Root()), before);
 
-    const RestoreReport report = Restore(removal, Options(), clock);
+    // The folder given with a trailing separator is the same folder.
+    RestoreOptions trailing = Options();
+    trailing.folders[Format::Vst3] /= "";
+    const RestoreReport report = Restore(removal, trailing, clock);
     EXPECT_FALSE(report.fromRecord);
     EXPECT_EQ(report.Count(RestoreResult::Restored), 2u);
     EXPECT_TRUE(test::BundleIsWhole(folders[Format::Vst3] / "Sub" / "UAD Gone.vst3"));
@@ -497,13 +505,48 @@ namespace fault = platform::fault;
 // Every byte below a folder, to show that a restore left something untouched.
 using Tree = std::map<fs::path, std::string>;
 
+// A run record as lines of JSON, for damaging it the way a disk or a hand would.
+struct RecordText {
+    fs::path file;
+    std::vector<Json> lines;
+    std::string raw;  // replaces the lines when set
+
+    explicit RecordText(const fs::path& removal) : file(removal / std::string(RunRecordName))
+    {
+        std::istringstream in(test::ReadFile(file));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(Json::parse(line));
+    }
+    std::string Dump() const
+    {
+        std::string text;
+        for (const Json& j : lines)
+            text += j.dump() + "\n";
+        return text;
+    }
+    void Save() const { test::WriteFile(file, raw.empty() ? Dump() : raw); }
+    // The `moving` line of the item whose source ends in this name.
+    Json& Moving(const std::string& name)
+    {
+        for (Json& j : lines) {
+            if (j.value("step", "") == "moving" && Text(platform::PathFromUtf8(j.at("source").get<std::string>()).filename()) == name)
+                return j;
+        }
+        throw std::runtime_error("no moving line for " + name);
+    }
+};
+
 // Two bundles of one name in one plug-in folder take one place in the removal folder: the second
 // fails. An installer then puts the first back. The removed one must survive the restore, in
 // whichever size order the two are.
 TEST_F(RecordAndRestore, AClashThenAReinstallLosesNothing)
 {
-    for (const int extra : {0, 1, 2}) {  // which of the two is larger: neither, the first, the second
-        SCOPED_TRACE("larger: " + std::to_string(extra));
+    for (const int variant : {0, 1, 2, 3, 4, 5}) {
+        // Which of the two is larger: neither, the first, the second; the second failed, or its
+        // end is not in the record (in flight as far as the record knows).
+        const int extra = variant % 3;
+        const bool inFlight = variant >= 3;
+        SCOPED_TRACE("larger: " + std::to_string(extra) + (inFlight ? ", in flight" : ""));
         fs::remove_all(box.Root());
         fs::create_directories(box.Root() / "Desktop");
         const fs::path a = folders[Format::Vst3] / "UAD Gone.vst3";
@@ -521,6 +564,13 @@ TEST_F(RecordAndRestore, AClashThenAReinstallLosesNothing)
                                         [](const ItemRecord& i) { return i.result == ItemResult::Moved; });
         const Tree removed = Snapshot(moved->destination);
         test::MakeBundle(moved->source);  // the installer
+        if (inFlight) {
+            RecordText record(names.removalDir);
+            record.lines.erase(std::remove_if(record.lines.begin(), record.lines.end(),
+                                              [](const Json& j) { return j.value("step", "") == "failed"; }),
+                               record.lines.end());
+            record.Save();
+        }
         const Tree plugins = Snapshot(box.Root() / "Plugins");
 
         const RestoreReport restored = Restore(names.removalDir, Options(), clock);
@@ -602,37 +652,6 @@ TEST_F(RecordAndRestore, ATornLineThenAKilledRestoreIsNotStuck)
         break;
     }
 }
-
-// A run record as lines of JSON, for damaging it the way a disk or a hand would.
-struct RecordText {
-    fs::path file;
-    std::vector<Json> lines;
-    std::string raw;  // replaces the lines when set
-
-    explicit RecordText(const fs::path& removal) : file(removal / std::string(RunRecordName))
-    {
-        std::istringstream in(test::ReadFile(file));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(Json::parse(line));
-    }
-    std::string Dump() const
-    {
-        std::string text;
-        for (const Json& j : lines)
-            text += j.dump() + "\n";
-        return text;
-    }
-    void Save() const { test::WriteFile(file, raw.empty() ? Dump() : raw); }
-    // The `moving` line of the item whose source ends in this name.
-    Json& Moving(const std::string& name)
-    {
-        for (Json& j : lines) {
-            if (j.value("step", "") == "moving" && Text(platform::PathFromUtf8(j.at("source").get<std::string>()).filename()) == name)
-                return j;
-        }
-        throw std::runtime_error("no moving line for " + name);
-    }
-};
 
 struct HostileCase {
     const char* name;
@@ -797,6 +816,154 @@ TEST_F(RecordAndRestore, ALinkInTheRemovalFolderIsNotFollowed)
     EXPECT_NE(Stayed(restored).find("victim.dll"), std::string::npos) << Stayed(restored);
     EXPECT_TRUE(restored.AnyItemError());
 }
+
+
+// What a move that stopped or failed left, as the disk and the record show it after the fact.
+struct LeftCase {
+    const char* name;
+    // Changes the disk and the record; may move the removal folder (returns where it is then).
+    fs::path (*leave)(const fs::path& home, const fs::path& away, const fs::path& removal, RecordText& record);
+    RestoreResult result;
+    bool homeIsTheRemovedItem;  // else it is what was put there meanwhile, untouched
+};
+
+TEST_F(RecordAndRestore, WhatAMoveLeftIsSettledByTheDiskAndTheFigures)
+{
+    const LeftCase cases[] = {
+        {"a source set aside whose copy is gone comes back whole under its name",
+         [](const fs::path& home, const fs::path& away, const fs::path& removal, RecordText&) {
+             fs::rename(away, platform::DeletingPath(home));
+             return removal;
+         },
+         RestoreResult::Restored, true},
+        {"a finished copy beside a same-sized but different item: taken, the copy kept",
+         [](const fs::path& home, const fs::path&, const fs::path& removal, RecordText& record) {
+             record.lines.erase(std::find(record.lines.begin(), record.lines.end(), Json{{"step", "moved"}, {"id", 1}}));
+             test::MakeBundle(home);
+             test::WriteFile(home / "Contents" / "x86_64-win" / "UAD Gone.vst3", "binary of UAD Gxne.vst3");
+             return removal;
+         },
+         RestoreResult::Exists, false},
+        {"the first attempt failed and the retry was cut short: its partial copy goes",
+         [](const fs::path& home, const fs::path& away, const fs::path& removal, RecordText& record) {
+             Json retry = record.lines.at(1);
+             retry["id"] = 2;
+             record.lines.resize(2);
+             record.lines.push_back(Json{{"step", "failed"}, {"id", 1}, {"error", "File exists"}});
+             record.lines.push_back(retry);
+             fs::rename(away, home);
+             test::WriteFile(platform::PartialCopyPath(away) / "Contents" / "Resources" / "moduleinfo.json", "{");
+             return removal;
+         },
+         RestoreResult::Restored, true},
+        {"a removal folder renamed since the clean-up",
+         [](const fs::path&, const fs::path&, const fs::path& removal, RecordText&) {
+             const fs::path moved = removal.parent_path() / "Elsewhere";
+             fs::rename(removal, moved);
+             return moved;
+         },
+         RestoreResult::Restored, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+        test::MakeBundle(home);
+        const Tree removed = Snapshot(home);
+        Clean(box.Root() / "Desktop");
+        const fs::path away = names.removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        RecordText record(names.removalDir);
+        const fs::path removal = c.leave(home, away, names.removalDir, record);
+        record.file = removal / std::string(RunRecordName);
+        record.Save();
+        const Tree atHome = Snapshot(home);
+
+        const RestoreReport restored = Restore(removal, Options(), clock);
+        ASSERT_EQ(restored.items.size(), 1u);
+        EXPECT_EQ(restored.items[0].result, c.result) << restored.items[0].error;
+        EXPECT_EQ(Snapshot(home), c.homeIsTheRemovedItem ? removed : atHome);
+        const fs::path nowAway = removal / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        EXPECT_EQ(fs::exists(nowAway), c.result != RestoreResult::Restored);
+        if (c.result != RestoreResult::Restored) {
+            EXPECT_EQ(Snapshot(nowAway), removed);
+            EXPECT_NE(restored.items[0].error.find(Text(nowAway)), std::string::npos) << restored.items[0].error;
+        }
+        EXPECT_TRUE(Remnants(box.Root()).empty()) << ::testing::PrintToString(Remnants(box.Root()));
+        EXPECT_TRUE(restored.unaccounted.empty());
+    }
+}
+
+// The record from the version before names no folders: it is held against the folders the user
+// has now, and an item whose place lies outside them stays.
+TEST_F(RecordAndRestore, ARecordWithoutFoldersIsHeldAgainstTheFoldersOfNow)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    InstallAll();
+    const Tree original = Snapshot(box.Root() / "Plugins");
+    Clean(box.Root() / "Desktop");
+    RecordText record(names.removalDir);
+    record.lines[0] = Json{{"record", "Vantorel run record"}, {"version", 1}};
+    record.Save();
+    const Tree cleaned = Snapshot(box.Root());
+
+    RestoreOptions elsewhere = Options();
+    elsewhere.folders[Format::Vst2] = box.Root() / "Other";
+    const RestoreReport partly = Restore(names.removalDir, elsewhere, clock);
+    EXPECT_EQ(partly.Count(RestoreResult::Failed), 1u);
+    EXPECT_FALSE(fs::exists(box.Root() / "Other"));
+    EXPECT_TRUE(fs::exists(names.removalDir / "VST" / "Universal Audio" / "UAD Gone.dll"));
+    for (const auto& item : partly.items) {
+        if (item.result == RestoreResult::Failed) {
+            EXPECT_NE(item.error.find("outside the VST plug-in folder"), std::string::npos) << item.error;
+        }
+    }
+    EXPECT_EQ(Restore(names.removalDir, Options(), clock).Count(RestoreResult::Restored), 1u);
+    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), original);
+}
+
+// A record that names another folder for a format than the user has now is not followed: nothing
+// changes, and the refusal names both folders.
+TEST_F(RecordAndRestore, ARecordedFolderThatDiffersFromTodaysIsRefused)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    InstallAll();
+    Clean(box.Root() / "Desktop");
+    const Tree cleaned = Snapshot(box.Root());
+    RestoreOptions elsewhere = Options();
+    elsewhere.folders[Format::Aax] = box.Root() / "Other";
+    try {
+        Restore(names.removalDir, elsewhere, clock);
+        ADD_FAILURE() << "restore went on";
+    } catch (const RestoreRefused& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(Quoted(folders[Format::Aax])), std::string::npos) << what;
+        EXPECT_NE(what.find(Quoted(box.Root() / "Other")), std::string::npos) << what;
+        EXPECT_EQ(e.folderToName, Format::Aax);
+    }
+    EXPECT_EQ(Snapshot(box.Root()), cleaned);
+    // Left alone, that format does not stand in the way of the others.
+    elsewhere.enabled[Format::Aax] = false;
+    const RestoreReport report = Restore(names.removalDir, elsewhere, clock);
+    EXPECT_EQ(report.Count(RestoreResult::Restored), 3u);
+    EXPECT_EQ(report.skipped, std::vector<Format>{Format::Aax});
+    EXPECT_TRUE(report.unaccounted.empty());
+}
+
+#ifndef _WIN32
+// A name that is not valid UTF-8 goes through the record and comes back byte for byte.
+TEST_F(RecordAndRestore, ANameThatIsNotUtf8ComesBackExactly)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    const fs::path odd = folders[Format::Vst2] / fs::path(std::string("Sub\xff\xfe")) / "UAD Gone.dll";
+    test::WriteFile(odd, "library");
+    ASSERT_EQ(Clean(box.Root() / "Desktop").Count(ItemResult::Moved), 1u);
+    ASSERT_FALSE(fs::exists(odd));
+    const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+    EXPECT_FALSE(restored.AnyItemError());
+    EXPECT_EQ(test::ReadFile(odd), "library");
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel
