@@ -431,7 +431,8 @@ bool EndsWith(const std::string& text, std::string_view end)
 // atomic write gives it beside the log.
 bool HalfWrittenLog(const std::string& name)
 {
-    return name.rfind(".Vantorel_", 0) == 0 && EndsWith(name, ".tmp") && name.find(".log.") != std::string::npos;
+    const std::size_t start = name.rfind('.', 0) == 0 ? 1 : 0;  // hidden the Unix way on Linux
+    return name.compare(start, 9, "Vantorel_") == 0 && EndsWith(name, ".tmp") && name.find(".log.") != std::string::npos;
 }
 
 // The run's own files at the top of the removal folder: the record and the logs.

@@ -201,6 +201,14 @@ const RoundTripCase kRoundTrips[] = {
      },
      false},
     {"across volumes", [](RecordAndRestore& t) { t.InstallAll(); }, true},
+    {"a path over 260 characters, across volumes",
+     [](RecordAndRestore& t) {
+         fs::path deep = t.folders[Format::Vst3];
+         while (deep.native().size() < 280)
+             deep /= "A folder with a long name to pass the old limit";
+         test::MakeBundle(deep / "UAD Gone.vst3");
+     },
+     true},
 };
 
 TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
@@ -781,7 +789,7 @@ TEST_F(RecordAndRestore, AHostileOrDamagedRecordChangesNothingOutsideAndSaysWhat
         }
         const std::string stayed = Stayed(restored);
         for (const char* name : c.stays)
-            EXPECT_NE(stayed.find(name), std::string::npos) << name << " in:\n" << stayed;
+            EXPECT_NE(stayed.find(Text(U8(name).make_preferred())), std::string::npos) << name << " in:\n" << stayed;
         EXPECT_EQ(restored.AnyItemError(), !c.stays.empty()) << stayed;
     }
 }

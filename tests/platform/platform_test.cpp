@@ -1234,10 +1234,16 @@ TEST_F(Moves, AFileThatGrowsWhileItIsCopiedStays)
         more << "grown meanwhile";
         grew = static_cast<bool>(more);
     });
-    const SystemError e = Caught([&] { MoveFileNoReplace(source, away / "UAD Grows.dll"); });
+    std::string error;
+    try {
+        MoveFileNoReplace(source, away / "UAD Grows.dll");
+    } catch (const SystemError& e) {
+        error = e.what();
+    }
     SetCopyHeartbeat({});
-    if (!grew) GTEST_SKIP() << "the system's copy keeps writers out";
-    EXPECT_NE(std::string(e.what()).find("is incomplete"), std::string::npos) << e.what();
+    // The system's copy on Windows keeps writers out of its source meanwhile.
+    if (!grew) GTEST_SKIP() << "the source could not grow during the copy";
+    EXPECT_NE(error.find("is incomplete"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(source), 300000u + 15u);
     EXPECT_FALSE(fs::exists(away / "UAD Grows.dll"));
     EXPECT_FALSE(fs::exists(PartialCopyPath(away / "UAD Grows.dll")));
