@@ -491,6 +491,13 @@ RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, 
                          RunObserver* observer, const RunListing* listing)
 {
     RunReport report;
+    if (record) {
+        PerFormat<fs::path> walked;
+        for (const FormatInfo& info : Formats)
+            if (ShouldProcess(input.folders[info.format]))
+                walked[info.format] = input.folders[info.format].folder;
+        record->PluginFolders(walked);
+    }
     RunContext run(input, removalDir, log, &report, record, observer);
     for (const FormatInfo& info : Formats) {
         const CleanupFolderInput& folder = input.folders[info.format];

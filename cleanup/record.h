@@ -4,7 +4,9 @@
 // it to put every item back exactly where it was, and appends its own steps to it.
 //
 // JSON lines, one object per line, UTF-8 (see cli/README.md):
-//   {"record":"Vantorel run record","version":1}
+//   {"record":"Vantorel run record","version":2,"folders":{"VST3":"<absolute>","VST":"<absolute>"}}
+// The first line names the plug-in folder of each format the run walked; a record of version 1
+// has no "folders". Every line is read as untrusted input: restore checks each path against them.
 //   {"step":"moving","id":1,"format":"VST3","source":"<absolute>","destination":"<below the removal folder>",
 //    "kind":"bundle","files":2,"folders":3,"bytes":1234}
 //   {"step":"moved","id":1}   {"step":"failed","id":1,"error":"..."}
@@ -63,14 +65,20 @@ struct RecordedItem {
 };
 
 struct RecordContents {
-    std::vector<RecordedItem> items;  // in the order written
+    std::vector<RecordedItem> items;  // in the order written, each id once
     bool finished = false;
     bool cancelled = false;
-    std::size_t unreadableLines = 0;  // a torn last line from a killed run, say
+    // The first line named the run's plug-in folders (a record of version 1 does not); a format
+    // without a folder there was not walked.
+    bool namesFolders = false;
+    PerFormat<std::optional<std::filesystem::path>> folders;
+    // Lines that cannot be read, counting from 1: a torn last line from a killed run, say, or a
+    // second `moving` line for an id that differs from the first.
+    std::vector<std::size_t> unreadableLines;
 };
 
-// Reads a record; lines that cannot be read are counted and passed over. Throws when the file
-// cannot be read at all.
+// Reads a record; lines that cannot be read are noted and passed over. A line repeated word for
+// word counts once. Throws when the file cannot be read at all.
 RecordContents ReadRunRecord(const std::filesystem::path& file);
 
 class RunRecord {
@@ -88,6 +96,9 @@ public:
 
     [[nodiscard]] const std::filesystem::path& RemovalDir() const noexcept { return removalDir_; }
     [[nodiscard]] std::filesystem::path File() const;
+    // The plug-in folders of the run, for the record's first line; only before the first line is
+    // written. An empty path leaves the format out.
+    void PluginFolders(const PerFormat<std::filesystem::path>& folders);
 
     // Written ahead of a move: returns the item's id. destination is absolute and lies in the
     // removal folder.
@@ -115,6 +126,7 @@ private:
     bool started_ = false;
     bool durable_ = true;  // of the line being written, for the file's own writer
     std::uint64_t nextId_ = 1;
+    PerFormat<std::filesystem::path> folders_;
     struct Open;
     std::unique_ptr<Open> open_;
 };

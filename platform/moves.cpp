@@ -337,6 +337,41 @@ void RemoveBelow(const fs::path& folder)
 
 }  // namespace
 
+bool RemoveEmptyFolder(const fs::path& folder)
+{
+    Entry entry;
+    if (detail::Inspect(folder, entry) != 0 || entry.kind != Kind::Directory) return false;
+    // The system refuses a folder that holds anything, so nothing that appears meanwhile is lost.
+    return detail::Remove(folder, Kind::Directory) == 0;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b)
+{
+    const fs::path x = Normal(a), y = Normal(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), detail::SameName);
+}
+
+bool IsBelow(const fs::path& item, const fs::path& folder)
+{
+    const fs::path x = Normal(item), dir = Normal(folder);
+    const auto [d, i] = std::mismatch(dir.begin(), dir.end(), x.begin(), x.end(), detail::SameName);
+    return d == dir.end() && i != x.end();
+}
+
+fs::path LinkOnTheWay(const fs::path& root, const fs::path& relative)
+{
+    fs::path at = root;
+    fs::path rest = relative.parent_path();
+    for (const fs::path& name : rest) {
+        if (name.empty()) continue;
+        at /= name;
+        Entry entry;
+        if (detail::Inspect(at, entry) != 0) return {};
+        if (entry.kind == Kind::Link) return at;
+    }
+    return {};
+}
+
 void RemoveTree(const fs::path& path)
 {
     Entry entry;

@@ -51,7 +51,7 @@ void RestoreProgress::ItemStarted(const RestoredItem& item, std::size_t index, s
 
 std::string RestoreSummary(const RestoreReport& report, std::size_t total)
 {
-    total = std::max(total, report.items.size());
+    total = std::max(total, report.items.size()) + report.unaccounted.size();
     std::string text = std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(total) +
                        " items restored.";
     if (report.cancelled)
@@ -62,6 +62,13 @@ std::string RestoreSummary(const RestoreReport& report, std::size_t total)
         if (item.result == RestoreResult::Restored) continue;
         stayed += '\n';
         stayed += FormatDisplayName(item.format) + " " + item.name + ": " + item.error;
+    }
+    for (const auto& stray : report.unaccounted)
+        stayed += "\n" + platform::PathToUtf8(stray) + ": not in the run record";
+    if (!report.unreadableLines.empty()) {
+        text += "\nThe run record has lines that cannot be read:";
+        for (const std::size_t line : report.unreadableLines) text += " " + std::to_string(line);
+        text += '.';
     }
     if (!stayed.empty()) text += "\n\nThese stay in the removal folder:" + stayed;
     if (!report.logFile.empty())

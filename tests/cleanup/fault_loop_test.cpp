@@ -290,7 +290,10 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         std::error_code ec;
         if (fs::exists(names.removalDir, ec)) {
             try {
-                const RestoreReport restored = Restore(names.removalDir, RestoreOptions{}, clock);
+                RestoreOptions options;
+                for (const auto& f : Formats)
+                    options.folders[f.format] = folders[f.format];
+                const RestoreReport restored = Restore(names.removalDir, options, clock);
                 for (const auto& item : restored.items)
                     EXPECT_NE(item.result, RestoreResult::Failed) << Text(item.inRemoval) << ": " << item.error;
             } catch (const RestoreRefused& e) {
@@ -308,6 +311,80 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
             break;
     }
     std::printf("[ fault loop ] %s: %ld runs%s\n",
+                mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
+                other ? ", across volumes" : ", one volume only");
+}
+
+// Folders left in the removal folder: a restore that stopped before it could tidy must not leave
+// them for good.
+std::vector<std::string> Folders(const fs::path& removal)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(removal, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory())
+            found.push_back(Text(it->path()));
+    }
+    return found;
+}
+
+// One clean-up without faults, then a restore that fails (or stops) at its 1st, 2nd, 3rd ...
+// operation, then a second restore without faults, which must finish what the first began and
+// tidy what it left: the plug-in folders exact, nothing left anywhere, nothing reported as staying.
+TEST_P(FaultLoop, EveryFaultInARestoreIsSettledByTheNext)
+{
+    const Mode mode = GetParam();
+    const fs::path desktop = box.Root() / "Desktop";
+    RestoreOptions options;
+    for (const auto& f : Formats)
+        options.folders[f.format] = folders[f.format];
+    long runs = 0;
+    bool clean = false;
+    for (long at = 1; !clean; ++at) {
+        ASSERT_LT(at, 1000) << "the restore never completed";
+        SCOPED_TRACE("operation " + std::to_string(at));
+        Install();
+        const auto original = PluginTrees();
+        RemoveTree(desktop);
+        fs::create_directories(desktop);
+        const RunNames names = NameFreeRun(desktop, clock);
+        {
+            CleanupLog log(clock);
+            RunRecord record(names.removalDir);
+            const RunReport report = ProcessFolders(Input(), names.removalDir, log, &record);
+            FinishRun(names, log, &record);
+            ASSERT_EQ(report.Count(ItemResult::Moved), 5u);
+        }
+
+        long counted = 0;
+        {
+            fault::Armed armed(at, Injected(mode), mode);
+            try {
+                Restore(names.removalDir, options, clock);
+            } catch (const fault::Crash&) {
+            } catch (const std::exception&) {
+            }
+            counted = fault::Count();
+        }
+        ++runs;
+        clean = counted < at;
+
+        const RestoreReport second = Restore(names.removalDir, options, clock);
+        for (const auto& item : second.items)
+            EXPECT_EQ(item.result, RestoreResult::Restored) << Text(item.inRemoval) << ": " << item.error;
+        EXPECT_EQ(second.unaccounted, std::vector<fs::path>{});
+        EXPECT_EQ(PluginTrees(), original);
+        EXPECT_EQ(Strays(box.Root(), false), std::vector<std::string>{});
+        if (other) {
+            EXPECT_EQ(Strays(other->Root(), false), std::vector<std::string>{});
+        }
+        EXPECT_EQ(Strays(names.removalDir, true), std::vector<std::string>{});
+        EXPECT_EQ(Folders(names.removalDir), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
+    std::printf("[ fault loop ] restore, %s: %ld runs%s\n",
                 mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
                 other ? ", across volumes" : ", one volume only");
 }
