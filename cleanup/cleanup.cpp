@@ -227,6 +227,9 @@ struct RunContext {
     RunRecord* record;
     RunObserver* observer;
     std::set<fs::path> madeFolders;
+    // What the moves of the pass changed: the folders renamed into (and those made on the way to
+    // them) and out of, made durable when the pass ends.
+    std::set<fs::path> into, outOf;
 
     RunContext(const CleanupInput& in, const fs::path& removal, CleanupLog& l, RunReport* rep, RunRecord* rec,
                RunObserver* obs)
@@ -240,9 +243,36 @@ struct RunContext {
     {
         if (madeFolders.count(folder) != 0)
             return;
+        // Whichever of them this makes, its name lies in the folder above.
+        const fs::path top = removalDir.parent_path();
+        for (fs::path p = folder; p != top && p.has_relative_path() && p != p.parent_path(); p = p.parent_path())
+            into.insert(p);
+        into.insert(top);
         platform::CreateDirectories(folder);
         madeFolders.insert(folder);
     }
+
+    // The moves of the pass reach the disk, and only then the lines that say how they ended: a
+    // lost machine never keeps a "moved" without its move.
+    void EndPass()
+    {
+        if (!record || (into.empty() && outOf.empty()))
+            return;
+        std::vector<fs::path> folders(into.begin(), into.end());
+        folders.insert(folders.end(), outOf.begin(), outOf.end());
+        platform::SyncFolders(folders);
+        into.clear();
+        outOf.clear();
+        record->Sync();
+    }
+};
+
+// What a pass settles for an item before the first of its moves: its decision, and for an item
+// that goes, its line written ahead, or why it cannot move.
+struct Prepared {
+    Decision decision;
+    std::uint64_t id = 0;  // in the run record
+    std::string error;
 };
 
 // The listed entries, complete before anything moves.
@@ -292,18 +322,17 @@ std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const 
     return items;
 }
 
-void MoveItem(RunContext& run, ItemRecord& rec)
+void MoveItem(RunContext& run, ItemRecord& rec, const Prepared& prepared)
 {
     if (rec.destination.empty())
         throw std::runtime_error(rec.destinationError);
-    run.MakeFolder(rec.destination.parent_path());
-    std::uint64_t id = 0;
-    if (run.record) {
-        // Written ahead: an item whose record cannot be written does not move.
-        const ItemSize size = MeasureItem(rec.source);
-        id = run.record->Moving(rec.format, rec.source, rec.destination, !ListsFiles(rec.format), size);
-    }
+    // An item whose record could not be written does not move.
+    if (!prepared.error.empty())
+        throw std::runtime_error(prepared.error);
+    const std::uint64_t id = prepared.id;
     try {
+        run.MakeFolder(rec.destination.parent_path());
+        run.outOf.insert(rec.source.parent_path());
         if (run.observer)
             run.observer->MoveStarting(rec);
         // Both moves leave the item whole in exactly one place, whatever fails.
@@ -333,12 +362,53 @@ void MoveItem(RunContext& run, ItemRecord& rec)
     }
 }
 
+// Decides every item of the pass, and writes the moves ahead in one piece.
+std::vector<Prepared> Prepare(RunContext& run, const std::vector<PlannedItem>& items)
+{
+    std::vector<Prepared> prepared(items.size());
+    bool anyAhead = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlannedItem& item = items[i];
+        Prepared& p = prepared[i];
+        p.decision = run.decider.Decide(item.fileKey);
+        if (!run.record || p.decision.outcome != Outcome::Removing || item.destination.empty())
+            continue;
+        try {
+            const ItemSize size = MeasureItem(item.source);
+            p.id = run.record->Intend(item.format, item.source, item.destination, !ListsFiles(item.format), size);
+            anyAhead = true;
+        } catch (const std::exception& e) {
+            p.error = e.what();
+        }
+    }
+    if (anyAhead) {
+        try {
+            run.record->WriteAhead();
+        } catch (const std::exception& e) {
+            for (Prepared& p : prepared) {
+                if (p.id != 0 && p.error.empty())
+                    p.error = e.what();
+            }
+        }
+    }
+    return prepared;
+}
+
+// The explanation of a decision is the plan's to show; a run's results keep the verdict only.
+void DropExplanation(Decision& d)
+{
+    std::vector<std::string>().swap(d.licenceNames);
+    std::vector<MatchedRow>().swap(d.matches);
+}
+
 // One pass; false when the observer asked to stop, with the report saying where.
 bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
 {
     const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir);
     if (run.observer)
         run.observer->PassStarted(format, pass, items.size());
+    std::vector<Prepared> prepared = Prepare(run, items);
+    bool stopped = false;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const PlannedItem& item = items[index];
         if (run.observer && run.observer->StopRequested()) {
@@ -348,23 +418,24 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
                 run.report->stoppedInPass = pass;
                 run.report->stoppedBefore = item.source;
             }
-            return false;
+            stopped = true;
+            break;
         }
         if (run.observer)
             run.observer->ItemStarted(item, index);
         ItemRecord rec;
         static_cast<PlannedItem&>(rec) = item;
         rec.pass = pass;
+        rec.decision = std::move(prepared[index].decision);
         run.log.AddLog("Processing " + item.fileKey);
         try {
-            rec.decision = run.decider.Decide(item.fileKey);
             if (rec.decision.NotFound())
                 run.log.AddLog(item.fileKey + " not found in List!");
             if (rec.decision.outcome == Outcome::Keeping) {
                 run.log.AddLog("Keeping    " + item.fileKey);
             } else if (rec.decision.outcome == Outcome::Removing) {
                 run.log.AddLog("Removing   " + item.fileKey);
-                MoveItem(run, rec);
+                MoveItem(run, rec, prepared[index]);
             }
         } catch (const std::exception& e) {
             rec.result = ItemResult::Failed;
@@ -373,10 +444,13 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
         }
         if (run.observer)
             run.observer->ItemFinished(rec);
-        if (run.report)
+        if (run.report) {
+            DropExplanation(rec.decision);
             run.report->steps.push_back(std::move(rec));
+        }
     }
-    return true;
+    run.EndPass();
+    return !stopped;
 }
 
 ScanRoot RootOf(const fs::path& folder)

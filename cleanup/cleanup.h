@@ -138,7 +138,9 @@ public:
 };
 
 struct RunReport {
-    std::vector<ItemRecord> steps;  // every item of every pass, in the order handled
+    // Every item of every pass, in the order handled. Their decisions keep the verdicts but not
+    // the explanation (licenceNames and matches are empty): the plan shows why.
+    std::vector<ItemRecord> steps;
     bool cancelled = false;
     std::optional<Format> stoppedIn;  // where a cancelled run stopped
     int stoppedInPass = 0;
@@ -163,7 +165,8 @@ RunNames NameRun(const std::filesystem::path& desktop, const Clock& clock);
 // folder's stamp, and the log keeps its own name.
 RunNames NameFreeRun(const std::filesystem::path& desktop, const Clock& clock);
 
-// One pass over one folder: lists everything first, then decides and moves item by item.
+// One pass over one folder: lists everything first and decides every item, writes the moves
+// ahead together, then moves item by item, and makes the moves durable at the end.
 // An error with one item is logged as "Error processing <key>. <message>" and the pass goes on;
 // the item stays where it was. Throws when the folder cannot be listed. When a run record is
 // given, each move is written in it ahead of the move and completed after it; an item whose

@@ -445,10 +445,18 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+// The result of an operation the seam was told of.
+static int Done(bool ok)
+{
+    const int error = ok ? 0 : static_cast<int>(GetLastError());
+    fault::After(error);
+    return error;
+}
+
 int CreateFolder(const fs::path& folder, bool /*ownerOnly*/)
 {
-    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
-    return CreateDirectoryW(folder.c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::CreateFolder, folder)) return error;
+    return Done(CreateDirectoryW(folder.c_str(), nullptr));
 }
 
 // The system's copy calls back between chunks: the heartbeat lets a window answer meanwhile.
@@ -461,27 +469,38 @@ DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_I
 
 int CopyOneFile(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Copy)) return error;
+    if (const int error = fault::Before(fault::Operation::Copy, from, to)) return error;
     if (!CopyFileExW(from.c_str(), to.c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
-        return Taken(GetLastError());
+        const int error = Taken(GetLastError());
+        // What was written stays for the caller to remove; a name taken before is not ours.
+        fault::After(error == ERROR_ALREADY_EXISTS || GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES ? error : 0);
+        return error;
     }
+    fault::After(0);
     // The system writes the whole file in one call; a failing write is reported at its end.
     return fault::Before(fault::Operation::Write);
 }
 
 int Remove(const fs::path& path, Kind kind)
 {
-    if (const int error = fault::Before(fault::Operation::Delete)) return error;
-    return DeleteEntry(path, kind == Kind::Directory) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::Delete, path)) return error;
+    return Done(DeleteEntry(path, kind == Kind::Directory));
 }
 
 int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+    if (const int error = fault::Before(fault::Operation::Rename, from, to)) return error;
     // MoveFileExW would take a name that differs only in case, the item's own among them.
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
-    if (const auto error = static_cast<int>(GetLastError()); !IsNotFound(error)) return error;
-    return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : Taken(GetLastError());
+    int error = 0;
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        error = ERROR_ALREADY_EXISTS;
+    } else if (const auto looked = static_cast<int>(GetLastError()); !IsNotFound(looked)) {
+        error = looked;
+    } else if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        error = Taken(GetLastError());
+    }
+    fault::After(error);
+    return error;
 }
 
 // Wine decides "same device" by the Linux file system behind a drive letter and may answer a
@@ -498,10 +517,15 @@ int RenameWithinVolume(const fs::path& from, const fs::path& to)
 
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
 {
-    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
+    if (const int error = fault::Before(fault::Operation::Attributes, folder)) return error;
     constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return SetFileAttributesW(folder.c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+    return Done(SetFileAttributesW(folder.c_str(), attributes & kCopied));
+}
+
+int SyncFolder(const fs::path& /*folder*/)
+{
+    return 0;
 }
 
 }  // namespace detail

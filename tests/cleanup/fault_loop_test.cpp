@@ -1,9 +1,11 @@
 // One whole clean-up, run again and again while the 1st, 2nd, 3rd ... operation of the platform
 // layer fails (once, or from there on as on a disk that has gone away) or stops there as a kill
-// would, until a run meets no fault. After every run, restore (with the seam disarmed) must give
-// back the plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in
-// the removal folder. The writes of the run record and of the log are counted too, so a full
-// disk can strike between any two steps of the write-ahead discipline.
+// would, or as a power cut would, which also takes away whatever no wait for the disk covered,
+// until a run meets no fault. After every run, restore (with the seam disarmed) must give back the
+// plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in the
+// removal folder. The writes of the run record and of the log are counted too, so a full disk can
+// strike between any two steps of the write-ahead discipline. A power cut also strikes at every
+// step of a whole restore, which a second restore must then finish.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -203,6 +205,17 @@ public:
     Clock clock = [this] { return test::At(14, 23, ticks++ % 60); };
 };
 
+const char* ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::FailOnce: return "fail once";
+    case Mode::FailOnward: return "fail onward";
+    case Mode::Crash: return "crash";
+    case Mode::PowerLoss: return "power cut";
+    }
+    return "";
+}
+
 int Injected(Mode mode)
 {
 #ifdef _WIN32
@@ -243,6 +256,12 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
                 // Reported to the user; what it left is checked below.
             }
             counted = fault::Count();
+        }
+        if (mode == Mode::PowerLoss) {
+            // Also after a run that completed: then everything must be on the disk already.
+            fault::LosePower();
+            if (crashed)
+                report.reset();
         }
         ++runs;
         clean = counted < at;
@@ -307,16 +326,67 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (HasFailure())
             break;
     }
-    std::printf("[ fault loop ] %s: %ld runs%s\n",
-                mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
+    std::printf("[ fault loop ] %s: %ld runs%s\n", ModeName(mode), runs, other ? ", across volumes" : ", one volume only");
+}
+
+TEST_F(FaultLoop, APowerCutAtAnyStepOfARestoreIsFinishedByTheNextRestore)
+{
+    const fs::path desktop = box.Root() / "Desktop";
+    long runs = 0;
+    bool clean = false;
+    for (long at = 1; !clean; ++at) {
+        ASSERT_LT(at, 1000) << "the restore never completed";
+        SCOPED_TRACE("operation " + std::to_string(at));
+        Install();
+        const auto original = PluginTrees();
+        RemoveTree(desktop);
+        fs::create_directories(desktop);
+        const RunNames names = NameFreeRun(desktop, clock);
+        {
+            CleanupLog log(clock);
+            RunRecord record(names.removalDir);
+            const RunReport report = ProcessFolders(Input(), names.removalDir, log, &record);
+            FinishRun(names, log, &record);
+            ASSERT_EQ(report.Count(ItemResult::Moved), 5u);
+        }
+
+        long counted = 0;
+        {
+            fault::Armed armed(at, 0, Mode::PowerLoss);
+            try {
+                Restore(names.removalDir, RestoreOptions{}, clock);
+            } catch (const fault::Crash&) {
+            } catch (const std::exception&) {
+            }
+            counted = fault::Count();
+        }
+        fault::LosePower();
+        ++runs;
+        clean = counted < at;
+
+        const RestoreReport again = Restore(names.removalDir, RestoreOptions{}, clock);
+        for (const auto& item : again.items)
+            EXPECT_NE(item.result, RestoreResult::Failed) << Text(item.inRemoval) << ": " << item.error;
+        EXPECT_EQ(PluginTrees(), original);
+        EXPECT_EQ(Strays(box.Root(), false), std::vector<std::string>{});
+        if (other) {
+            EXPECT_EQ(Strays(other->Root(), false), std::vector<std::string>{});
+        }
+        EXPECT_EQ(Strays(names.removalDir, true), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
+    std::printf("[ fault loop ] power cut in a restore: %ld runs%s\n", runs,
                 other ? ", across volumes" : ", one volume only");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop, ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash),
+INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop,
+                         ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash, Mode::PowerLoss),
                          [](const ::testing::TestParamInfo<Mode>& p) {
                              return p.param == Mode::FailOnce     ? std::string("FailOnceNoSpace")
                                     : p.param == Mode::FailOnward ? std::string("FailOnwardAccessDenied")
-                                                                     : std::string("Crash");
+                                    : p.param == Mode::Crash      ? std::string("Crash")
+                                                                  : std::string("PowerLoss");
                          });
 
 }  // namespace
