@@ -326,7 +326,13 @@ void RunRecord::Finished()
 
 void RunRecord::Restoring(std::uint64_t id)
 {
-    Write(Line(Step("restoring", id)));
+    IntendRestoring(id);
+    WriteAhead();
+}
+
+void RunRecord::IntendRestoring(std::uint64_t id)
+{
+    intended_ += Line(Step("restoring", id));
 }
 
 void RunRecord::Restored(std::uint64_t id)

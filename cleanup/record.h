@@ -109,7 +109,9 @@ public:
     void Cancelled(Format format, int pass, const std::filesystem::path& before);
     void Finished();  // also closes the file; a later line opens it again
     // Restore's steps, appended to the record it read. The next id continues after `lastId`.
+    // IntendRestoring notes the line for WriteAhead, as Intend does for a clean-up's moves.
     void Restoring(std::uint64_t id);
+    void IntendRestoring(std::uint64_t id);
     void Restored(std::uint64_t id);
     void RestoreFailed(std::uint64_t id, std::string_view error);
     void ContinueAfter(std::uint64_t lastId) { nextId_ = lastId + 1; }

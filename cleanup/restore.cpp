@@ -242,12 +242,43 @@ void MoveBack(const RestoredItem& item)
         platform::MoveDirectoryNoReplace(item.inRemoval, item.home);
 }
 
-// Restores one item; records it ahead and after when there is a record.
-void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord)
+// The folders a restore's moves change, made durable when the moves of a format are done.
+struct Touched {
+    std::set<fs::path> into, outOf;
+
+    void Note(const RestoredItem& item)
+    {
+        // The folders about to be made, and the one that gets the first of them.
+        fs::path p = item.home.parent_path();
+        while (!Exists(p) && p.has_relative_path() && p != p.parent_path()) {
+            into.insert(p);
+            p = p.parent_path();
+        }
+        into.insert(p);
+        outOf.insert(item.inRemoval.parent_path());
+    }
+};
+
+// The moves reach the disk, and only then the lines that say how they ended.
+void MakeDurable(Touched& touched, RunRecord& record)
+{
+    std::vector<fs::path> folders(touched.into.begin(), touched.into.end());
+    folders.insert(folders.end(), touched.outOf.begin(), touched.outOf.end());
+    platform::SyncFolders(folders);
+    touched = {};
+    record.Sync();
+}
+
+// Moves one item back, or says why not; records when it is back.
+void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                 const std::string& aheadError, Touched& touched)
 {
     RestoredItem& item = c.item;
     item.result = RestoreResult::Failed;
     try {
+        if (record && !aheadError.empty())
+            throw std::runtime_error(aheadError);
+        touched.Note(item);
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
             const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
@@ -281,8 +312,6 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
             item.result = RestoreResult::Planned;
             return;
         }
-        if (record)
-            record->Restoring(c.recorded->id);
         MoveBack(item);
         item.result = RestoreResult::Restored;
         if (record) {
@@ -296,6 +325,15 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
         item.result = RestoreResult::Failed;
         item.error = e.what();
     }
+}
+
+// Restores one item; its move is written ahead (aheadError: why that failed), and every item
+// written ahead gets a line that says how it ended, so that it is not taken for one in flight.
+void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                const std::string& aheadError, Touched& touched)
+{
+    MoveOneBack(c, options, record, fromRecord, aheadError, touched);
+    const RestoredItem& item = c.item;
     if (record && !options.planOnly && item.result != RestoreResult::Restored && c.recorded) {
         try {
             record->RestoreFailed(c.recorded->id, item.error);
@@ -428,6 +466,22 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             log.AddLog(InfoOf(format).restoreHeader);
             log.AddLog(SeparatorLine);
         }
+        // The format's moves are written ahead together; an item that turns out to need none
+        // is settled as in flight by a later restore, which finds it where it is.
+        RunRecord* writing = record && !options.planOnly ? &*record : nullptr;
+        std::string aheadError;
+        if (writing) {
+            for (const auto& c : candidates) {
+                if (c.item.format == format)
+                    writing->IntendRestoring(c.recorded->id);
+            }
+            try {
+                writing->WriteAhead();
+            } catch (const std::exception& e) {
+                aheadError = e.what();
+            }
+        }
+        Touched touched;
         for (auto& c : candidates) {
             if (c.item.format != format)
                 continue;
@@ -440,13 +494,15 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             ++index;
             if (!options.planOnly)
                 log.AddLog("Restoring   " + c.item.name);
-            RestoreOne(c, options, record && !options.planOnly ? &*record : nullptr, report.fromRecord);
+            RestoreOne(c, options, writing, report.fromRecord, aheadError, touched);
             if (!options.planOnly && !c.item.error.empty())
                 log.AddLog("Error restoring " + c.item.name + ". " + c.item.error);
             if (observer)
                 observer->ItemFinished(c.item);
             done.push_back(c.item);
         }
+        if (writing)
+            MakeDurable(touched, *writing);
     }
     report.items = std::move(done);
 
