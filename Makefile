@@ -15,6 +15,9 @@ BENCH    := $(BUILD)/bench
 FUZZ     := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Paths below the checkout are hashed relative to it, so a second clone (CI's, say) reuses the
+# compiler cache of the first.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: all deps native windows test test-native test-windows run bench bench-wine fuzz clean
 

@@ -4,8 +4,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "app/data_module.h"
 #include "ui/aux_forms.h"
+#include "ui/data_module.h"
 #include "ui/vantorel_form.h"
 
 using namespace vantorel;

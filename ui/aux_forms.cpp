@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/data_module.h"
 #include "platform/platform.h"
+#include "ui/data_module.h"
 #include "ui/picture.h"
 
 #ifndef VANTOREL_SITE_URL

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 

@@ -4,7 +4,6 @@
 
 #include "platform/platform.h"
 #include "ui/preview_form.h"
-#include "ui/vantorel_form.h"
 
 namespace vantorel {
 
@@ -81,42 +80,6 @@ std::string RestoreSummary(const RestoreReport& report, std::size_t total)
     else if (!report.logError.empty())
         text += "\n\nThe restore's log could not be written: " + report.logError;
     return text;
-}
-
-// --- The handlers ---------------------------------------------------------------------------
-
-void TVantorelForm::PreviewMenuClick()
-{
-    // The same engine call, on the same input, as the clean-up button's run; the removal folder
-    // named now only places the destinations, which the preview does not show.
-    const CleanupInput input = CleanupInputAsShown();
-    const RunNames names = NameRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
-    TPreviewForm preview;
-    preview.ShowModal(hwnd_, PreviewRows(input, PlanRun(input, names.removalDir)));
-}
-
-void TVantorelForm::RestoreMenuClick()
-{
-    const auto chosen = CurrentPrompts().ChooseFolder(hwnd_, "Choose a removal folder to restore",
-                                                      platform::PathFromUtf8(VantorelUnit.DesktopPath));
-    if (!chosen) return;
-    RestoreOptions options;
-    for (const FormatInfo& f : Formats) options.folders[f.format] = VantorelUnit.Folders.Of(f.format).folder;
-    RestoreReport report;
-    std::size_t total = 0;
-    try {
-        auto progress = CurrentPrompts().StartProgress(hwnd_, "Restoring removed plug-ins");
-        RestoreProgress observer(*progress);
-        report = Restore(*chosen, options, VantorelUnit.LogList.GetClock(), &observer);
-        total = observer.Count();
-    } catch (const RestoreRefused& e) {
-        std::string why = e.what();
-        if (!why.empty() && why.back() != '.') why += '.';
-        if (why.find("Nothing was changed") == std::string::npos) why += " Nothing was changed.";
-        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + why);
-        return;
-    }
-    CurrentPrompts().ShowMessage(hwnd_, RestoreSummary(report, total));
 }
 
 }  // namespace vantorel

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/prompts.h"
 #include "cleanup/cleanup.h"
 #include "cleanup/restore.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 

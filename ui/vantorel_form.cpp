@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/data_module.h"
 #include "cleanup/record.h"
 #include "config/config.h"
 #include "lists/lists.h"
@@ -15,6 +14,8 @@
 #include "ui/aux_forms.h"
 #include "ui/check_box.h"
 #include "ui/cleanup_tools.h"
+#include "ui/data_module.h"
+#include "ui/preview_form.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -708,6 +709,42 @@ void TVantorelForm::DownloadUADBtnClick()
 {
     CentralDataModule->DownloadUAD();
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// --- The system menu's preview and restore ------------------------------------------------
+
+void TVantorelForm::PreviewMenuClick()
+{
+    // The same engine call, on the same input, as the clean-up button's run; the removal folder
+    // named now only places the destinations, which the preview does not show.
+    const CleanupInput input = CleanupInputAsShown();
+    const RunNames names = NameRun(platform::PathFromUtf8(VantorelUnit.DesktopPath), VantorelUnit.LogList.GetClock());
+    TPreviewForm preview;
+    preview.ShowModal(hwnd_, PreviewRows(input, PlanRun(input, names.removalDir)));
+}
+
+void TVantorelForm::RestoreMenuClick()
+{
+    const auto chosen = CurrentPrompts().ChooseFolder(hwnd_, "Choose a removal folder to restore",
+                                                      platform::PathFromUtf8(VantorelUnit.DesktopPath));
+    if (!chosen) return;
+    RestoreOptions options;
+    for (const FormatInfo& f : Formats) options.folders[f.format] = VantorelUnit.Folders.Of(f.format).folder;
+    RestoreReport report;
+    std::size_t total = 0;
+    try {
+        auto progress = CurrentPrompts().StartProgress(hwnd_, "Restoring removed plug-ins");
+        RestoreProgress observer(*progress);
+        report = Restore(*chosen, options, VantorelUnit.LogList.GetClock(), &observer);
+        total = observer.Count();
+    } catch (const RestoreRefused& e) {
+        std::string why = e.what();
+        if (!why.empty() && why.back() != '.') why += '.';
+        if (why.find("Nothing was changed") == std::string::npos) why += " Nothing was changed.";
+        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + why);
+        return;
+    }
+    CurrentPrompts().ShowMessage(hwnd_, RestoreSummary(report, total));
 }
 
 }  // namespace vantorel

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/data_module.h"
 #include "platform/platform.h"
 #include "tests/gui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "ui/aux_forms.h"
+#include "ui/data_module.h"
 #include "ui/vantorel_form.h"
 
 namespace vantorel::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 namespace vantorel::testing {
 

@@ -1,9 +1,9 @@
 #include <shlobj.h>
 #include <shlguid.h>
 
-#include "app/prompts.h"
 #include "platform/platform.h"
 #include "ui/com_ref.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 namespace {

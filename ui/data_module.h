@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 namespace vantorel {
 

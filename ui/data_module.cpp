@@ -1,4 +1,4 @@
-#include "app/data_module.h"
+#include "ui/data_module.h"
 
 #include "platform/platform.h"
 
