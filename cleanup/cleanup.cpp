@@ -275,6 +275,26 @@ struct Prepared {
     std::string error;
 };
 
+// An item's name without its extension: what the catalogue knows it by.
+fs::path::string_type KeyNative(const fs::path& source)
+{
+    const auto name = source.filename().native();
+    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
+    return dot == fs::path::string_type::npos ? name : name.substr(0, dot);
+}
+
+std::string KeyOf(const fs::path& source)
+{
+    return platform::PathToUtf8(KeyNative(source));
+}
+
+// The explanation of a decision is the plan's to show; a run's results keep the verdict only.
+void DropExplanation(Decision& d)
+{
+    std::vector<std::string>().swap(d.licenceNames);
+    std::vector<MatchedRow>().swap(d.matches);
+}
+
 // The listed entries, complete before anything moves.
 std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
 {
@@ -285,9 +305,7 @@ std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
 std::optional<PlannedItem> DescribeItem(const ScanRoot& root, const fs::path& source, Format format,
                                         const fs::path& removalDir)
 {
-    const auto name = source.filename().native();
-    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
-    const auto keyNative = dot == fs::path::string_type::npos ? name : name.substr(0, dot);
+    const auto keyNative = KeyNative(source);
     PlannedItem item;
     item.fileKey = platform::PathToUtf8(keyNative);
     if (item.fileKey.rfind("UAD", 0) != 0)
@@ -394,13 +412,6 @@ std::vector<Prepared> Prepare(RunContext& run, const std::vector<PlannedItem>& i
     return prepared;
 }
 
-// The explanation of a decision is the plan's to show; a run's results keep the verdict only.
-void DropExplanation(Decision& d)
-{
-    std::vector<std::string>().swap(d.licenceNames);
-    std::vector<MatchedRow>().swap(d.matches);
-}
-
 // One pass; false when the observer asked to stop, with the report saying where.
 bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
 {
@@ -444,10 +455,8 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass)
         }
         if (run.observer)
             run.observer->ItemFinished(rec);
-        if (run.report) {
-            DropExplanation(rec.decision);
-            run.report->steps.push_back(std::move(rec));
-        }
+        if (run.report)
+            run.report->Add(rec);
     }
     run.EndPass();
     return !stopped;
@@ -513,28 +522,74 @@ std::string_view ItemResultName(ItemResult result)
     return "";
 }
 
+namespace {
+std::size_t HashOf(Format format, const fs::path::string_type& source)
+{
+    return std::hash<fs::path::string_type>{}(source) ^ static_cast<std::size_t>(format);
+}
+}  // namespace
+
+void RunReport::Add(const ItemRecord& step)
+{
+    const auto index = static_cast<std::uint32_t>(steps_.size());
+    steps_.push_back({step.source.native(), step.destination.native(), step.destinationError, step.error, step.decision,
+                      step.format, step.pass, step.result});
+    DropExplanation(steps_.back().verdict);
+    const std::size_t hash = HashOf(step.format, step.source.native());
+    const auto [first, last] = itemByHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const Kept& latest = steps_[items_[it->second]];
+        if (latest.format == step.format && latest.source == step.source.native()) {
+            items_[it->second] = index;
+            return;
+        }
+    }
+    itemByHash_.emplace(hash, static_cast<std::uint32_t>(items_.size()));
+    items_.push_back(index);
+}
+
+ItemRecord RunReport::Step(std::size_t index) const
+{
+    const Kept& k = steps_.at(index);
+    ItemRecord r;
+    r.format = k.format;
+    r.tag = std::string(InfoOf(k.format).tag);
+    r.source = k.source;
+    r.fileKey = KeyOf(r.source);
+    r.destination = k.destination;
+    r.destinationError = k.destinationError;
+    r.decision = k.verdict;
+    r.pass = k.pass;
+    r.result = k.result;
+    r.error = k.error;
+    return r;
+}
+
+std::vector<ItemRecord> RunReport::Steps() const
+{
+    std::vector<ItemRecord> steps;
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        steps.push_back(Step(i));
+    return steps;
+}
+
 std::vector<ItemRecord> RunReport::Items() const
 {
     std::vector<ItemRecord> items;
-    std::map<std::pair<Format, fs::path>, std::size_t> at;
-    for (const auto& step : steps) {
-        const auto key = std::make_pair(step.format, step.source);
-        const auto found = at.find(key);
-        if (found == at.end()) {
-            at.emplace(key, items.size());
-            items.push_back(step);
-        } else {
-            items[found->second] = step;
-        }
-    }
+    ForEachItem([&](const ItemRecord& r) { items.push_back(r); });
     return items;
+}
+
+void RunReport::ForEachItem(const std::function<void(const ItemRecord&)>& visit) const
+{
+    for (const std::uint32_t index : items_)
+        visit(Step(index));
 }
 
 std::size_t RunReport::Count(ItemResult result) const
 {
-    const auto items = Items();
-    return static_cast<std::size_t>(
-        std::count_if(items.begin(), items.end(), [&](const ItemRecord& r) { return r.result == result; }));
+    return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(),
+                                                  [&](std::uint32_t i) { return steps_[i].result == result; }));
 }
 
 RunNames NameRun(const fs::path& desktop, const Clock& clock)

@@ -12,10 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -137,18 +140,39 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
+// What a run did, step by step. A run may meet tens of thousands of items, twice: the report
+// keeps each step compactly and gives it out as an ItemRecord when asked. Decisions keep their
+// verdicts but not the explanation (licenceNames and matches are empty): the plan shows why.
 struct RunReport {
-    // Every item of every pass, in the order handled. Their decisions keep the verdicts but not
-    // the explanation (licenceNames and matches are empty): the plan shows why.
-    std::vector<ItemRecord> steps;
     bool cancelled = false;
     std::optional<Format> stoppedIn;  // where a cancelled run stopped
     int stoppedInPass = 0;
     std::filesystem::path stoppedBefore;  // the first item not handled
 
+    void Add(const ItemRecord& step);
+    // Every item of every pass, in the order handled.
+    [[nodiscard]] std::size_t StepCount() const noexcept { return steps_.size(); }
+    [[nodiscard]] ItemRecord Step(std::size_t index) const;
+    [[nodiscard]] std::vector<ItemRecord> Steps() const;
     // One record per item, the last pass's word on it, in the order first met.
     [[nodiscard]] std::vector<ItemRecord> Items() const;
+    // The same one at a time, without holding them all.
+    void ForEachItem(const std::function<void(const ItemRecord&)>& visit) const;
+    [[nodiscard]] std::size_t ItemCount() const noexcept { return items_.size(); }
     [[nodiscard]] std::size_t Count(ItemResult result) const;
+
+private:
+    struct Kept {
+        std::filesystem::path::string_type source, destination;
+        std::string destinationError, error;
+        Decision verdict;
+        Format format = Format::Vst3;
+        int pass = 1;
+        ItemResult result = ItemResult::Kept;
+    };
+    std::vector<Kept> steps_;
+    std::vector<std::uint32_t> items_;  // each item's latest step, in the order first met
+    std::unordered_multimap<std::size_t, std::uint32_t> itemByHash_;  // of format and source: into items_
 };
 
 // --- The run ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // plan and clean: the window's clean-up, shown beforehand or performed. Both outputs come from
 // the engine's records: the plan's decisions, and the run's own results item by item.
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "cleanup/record.h"
@@ -77,11 +78,11 @@ std::string Relative(const fs::path& p, const fs::path& base)
     return ShownPath(r.empty() ? p : r);
 }
 
-// Both outputs walk the items folder by folder; `word` gives the first word of an item's line.
-// The plan adds why, and where a removed item goes.
+// Both outputs walk the items folder by folder; `each` hands over every item, one at a time, and
+// `word` gives the first word of an item's line. The plan adds why, and where a removed item goes.
 template <class Item, class Word>
-std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::path& removalDir, bool reasons,
-                      Word word)
+std::string ItemsText(const Run& run, const std::function<void(const std::function<void(const Item&)>&)>& each,
+                      const fs::path& removalDir, bool reasons, Word word)
 {
     std::string out;
     for (const FormatInfo& f : Formats) {
@@ -89,18 +90,18 @@ std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::
         const std::string state = FolderState(folder, f);
         out += "\n" + std::string(f.tag) + "  " + ShownPath(folder.folder) + (state.empty() ? "" : "  (" + state + ")") +
                "\n";
-        for (const auto& item : items) {
-            if (item.format != f.format) continue;
+        each([&](const Item& item) {
+            if (item.format != f.format) return;
             const std::string w = word(item);
             out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) +
                    "\n";
-            if (!reasons) continue;
+            if (!reasons) return;
             out += Reasons(item.decision);
             if (item.decision.outcome == Outcome::Removing)
                 out += "          to       " +
                        (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
                        "\n";
-        }
+        });
     }
     return out;
 }
@@ -153,7 +154,10 @@ int PlanCommand(const std::vector<std::string>& args)
     }
     std::string out = "Plan only: nothing is moved. A clean-up now would use the removal folder\n  " +
                       ShownPath(names.removalDir) + "\n";
-    out += ItemsText(run, plan, names.removalDir, true, [](const PlannedItem& i) {
+    const auto each = [&](const std::function<void(const PlannedItem&)>& visit) {
+        for (const auto& item : plan) visit(item);
+    };
+    out += ItemsText<PlannedItem>(run, each, names.removalDir, true, [](const PlannedItem& i) {
         return std::string(i.decision.outcome == Outcome::Removing ? "move" : "keep");
     });
     out += "\n" + std::to_string(plan.size()) + " items: " + std::to_string(moves) + " to move, " +
@@ -199,19 +203,21 @@ int CleanCommand(const std::vector<std::string>& args)
     }
 
     std::vector<std::string> errors;
-    for (const auto& step : report.steps)
+    for (std::size_t i = 0; i < report.StepCount(); ++i) {
+        const ItemRecord step = report.Step(i);
         if (step.result == ItemResult::Failed) errors.push_back("Error processing " + step.fileKey + ". " + step.error);
-    const std::vector<ItemRecord> items = report.Items();
+    }
     const auto moved = static_cast<long>(report.Count(ItemResult::Moved));
     const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
     const int code = errors.empty() && failed == 0 ? kDone : kItemErrors;
 
     if (run.options.json) {
         Json list = Json::array();
-        for (const auto& item : items)
+        report.ForEachItem([&](const ItemRecord& item) {
             list.push_back({{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
                             {"destination", U8(item.destination)}, {"outcome", OutcomeName(item.decision.outcome)},
                             {"result", ItemResultName(item.result)}});
+        });
         const Json doc = {{"removalDir", U8(names.removalDir)}, {"logFile", U8(names.logFile)},
                           {"runRecord", U8(record.File())}, {"keepMono", run.options.keepMono},
                           {"folders", FoldersJson(run)}, {"items", list}, {"errors", errors}, {"log", log.Lines()},
@@ -220,7 +226,8 @@ int CleanCommand(const std::vector<std::string>& args)
         return code;
     }
     std::string out = "Removal folder: " + ShownPath(names.removalDir) + "\n";
-    out += ItemsText(run, items, names.removalDir, false, [](const ItemRecord& i) {
+    const auto each = [&](const std::function<void(const ItemRecord&)>& visit) { report.ForEachItem(visit); };
+    out += ItemsText<ItemRecord>(run, each, names.removalDir, false, [](const ItemRecord& i) {
         return i.result == ItemResult::Failed ? std::string("FAILED") : std::string(ItemResultName(i.result));
     });
     if (!errors.empty()) {

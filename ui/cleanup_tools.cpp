@@ -30,9 +30,15 @@ CleanupTool CleanupToolOf(WPARAM command) noexcept
 std::size_t ExpectedSteps(const CleanupInput& input, const std::filesystem::path& removalDir)
 {
     try {
+        // Folder by folder, so that no more than one folder's plan is held at a time.
         std::size_t steps = 0;
-        for (const PlannedItem& item : PlanRun(input, removalDir))
-            steps += item.decision.outcome == Outcome::Removing ? 1 : 2;
+        for (const FormatInfo& info : Formats) {
+            const CleanupFolderInput& folder = input.folders[info.format];
+            if (!ShouldProcess(folder))
+                continue;
+            for (const PlannedItem& item : PlanFolder(input, folder.folder, info.format, removalDir))
+                steps += item.decision.outcome == Outcome::Removing ? 1 : 2;
+        }
         return steps;
     } catch (const std::exception&) {
         return 0;  // the run itself meets the folder that cannot be listed, and says so

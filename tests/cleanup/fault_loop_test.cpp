@@ -276,7 +276,7 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (report) {
             // A failure that says what it left where is settled by restore, checked below.
             std::set<fs::path> leftTwo;
-            for (const auto& step : report->steps) {
+            for (const auto& step : report->Steps()) {
                 if (step.error.find("Copied ") != std::string::npos ||
                     step.error.find("stays as well") != std::string::npos ||
                     step.error.find("partial copy") != std::string::npos)
