@@ -288,13 +288,6 @@ std::string KeyOf(const fs::path& source)
     return platform::PathToUtf8(KeyNative(source));
 }
 
-// The explanation of a decision is the plan's to show; a run's results keep the verdict only.
-void DropExplanation(Decision& d)
-{
-    std::vector<std::string>().swap(d.licenceNames);
-    std::vector<MatchedRow>().swap(d.matches);
-}
-
 // The listed entries, complete before anything moves.
 std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
 {
@@ -532,9 +525,21 @@ std::size_t HashOf(Format format, const fs::path::string_type& source)
 void RunReport::Add(const ItemRecord& step)
 {
     const auto index = static_cast<std::uint32_t>(steps_.size());
-    steps_.push_back({step.source.native(), step.destination.native(), step.destinationError, step.error, step.decision,
-                      step.format, step.pass, step.result});
-    DropExplanation(steps_.back().verdict);
+    Kept& k = steps_.emplace_back();
+    k.source = step.source.native();
+    k.destination = step.destination.native();
+    if (!step.destinationError.empty() || !step.error.empty())
+        k.errors = std::make_unique<std::pair<std::string, std::string>>(step.destinationError, step.error);
+    k.format = step.format;
+    k.pass = static_cast<std::uint8_t>(step.pass);
+    k.result = step.result;
+    const Decision& d = step.decision;
+    k.outcome = d.outcome;
+    k.demo = d.demo;
+    k.licensed = d.licensed;
+    k.inCatalogue = d.inCatalogue;
+    k.mono = d.mono;
+    k.keepMono = d.keepMono;
     const std::size_t hash = HashOf(step.format, step.source.native());
     const auto [first, last] = itemByHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
@@ -557,11 +562,18 @@ ItemRecord RunReport::Step(std::size_t index) const
     r.source = k.source;
     r.fileKey = KeyOf(r.source);
     r.destination = k.destination;
-    r.destinationError = k.destinationError;
-    r.decision = k.verdict;
+    if (k.errors) {
+        r.destinationError = k.errors->first;
+        r.error = k.errors->second;
+    }
+    r.decision.outcome = k.outcome;
+    r.decision.demo = k.demo;
+    r.decision.licensed = k.licensed;
+    r.decision.inCatalogue = k.inCatalogue;
+    r.decision.mono = k.mono;
+    r.decision.keepMono = k.keepMono;
     r.pass = k.pass;
     r.result = k.result;
-    r.error = k.error;
     return r;
 }
 

@@ -13,8 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,13 +166,15 @@ struct RunReport {
 private:
     struct Kept {
         std::filesystem::path::string_type source, destination;
-        std::string destinationError, error;
-        Decision verdict;
+        std::unique_ptr<std::pair<std::string, std::string>> errors;  // destinationError, error; mostly none
         Format format = Format::Vst3;
-        int pass = 1;
+        std::uint8_t pass = 1;
         ItemResult result = ItemResult::Kept;
+        Outcome outcome = Outcome::Keeping;
+        CheckResult demo{false, false}, licensed{true, false};
+        bool inCatalogue = false, mono = false, keepMono = true;
     };
-    std::vector<Kept> steps_;
+    std::deque<Kept> steps_;  // a deque grows without copying what it holds
     std::vector<std::uint32_t> items_;  // each item's latest step, in the order first met
     std::unordered_multimap<std::size_t, std::uint32_t> itemByHash_;  // of format and source: into items_
 };

@@ -235,6 +235,7 @@ int Before(Operation operation)
 
 int Before(Operation operation, const fs::path& path, const fs::path& to)
 {
+    if (!armed.load(std::memory_order_relaxed)) return 0;
     pending.reset();
     const int error = Before(operation);
     if (error == 0 && armed.load(std::memory_order_relaxed) && keeping)
@@ -246,7 +247,8 @@ void After(int error)
 {
     if (!pending)
         return;
-    if (error == 0) {
+    // One left by an operation that a Crash cut short is not this operation's.
+    if (error == 0 && armed.load(std::memory_order_relaxed)) {
         const std::lock_guard lock(journalMutex);
         journal.push_back(std::move(*pending));
     }
