@@ -1,5 +1,7 @@
 # make test  - installs what is missing, builds natively and for Windows, runs every test
 # make dist  - builds the release programs and writes build/dist/vantorel-<version>-win64.zip
+#              with SHA256SUMS and the winget and Scoop manifests beside it
+# make dist-check - makes the release twice, the second time afresh elsewhere, and compares
 # make run   - builds vantorel.exe and starts it under Wine on a demo sandbox
 # make bench - builds and runs the benchmarks (native), writes docs/benchmarks.md
 # make bench-wine - the same for the Windows programs under Wine (after make bench)
@@ -53,10 +55,22 @@ run: deps
 	cmake --build $(WINDOWS) --target vantorel vantorel-cli -j$(JOBS)
 	tools/demo.sh $(SANDBOX) $(WINDOWS)
 
-.PHONY: dist
+.PHONY: dist dist-check
 dist: deps
 	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS) --target dist -j$(JOBS)
+
+# The same source must give the same archive whoever builds it: after make dist, every source is
+# touched, and a second build in another folder (another path), compiling everything without the
+# compiler cache, makes the release again; compare-dist.sh holds the two byte for byte.
+REPRODUCE := $(BUILD)/reproduce
+dist-check: dist
+	{ git ls-files -z 2>/dev/null || find . -path ./$(BUILD) -prune -o -type f -print0; } | xargs -0 touch
+	rm -rf $(REPRODUCE)
+	CCACHE_DISABLE=1 cmake -S . -B $(REPRODUCE)/windows $(CMAKE_FLAGS) -DVANTOREL_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DVANTOREL_DIST_DIR=$(abspath $(REPRODUCE)/dist)
+	CCACHE_DISABLE=1 cmake --build $(REPRODUCE)/windows --target dist -j$(JOBS)
+	tools/compare-dist.sh $(BUILD)/dist $(REPRODUCE)/dist
 
 # A Release build of its own without sanitizers or tests; the generated trees go under $(BUILD).
 bench:

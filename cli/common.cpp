@@ -43,13 +43,16 @@ std::string Dump(const Json& doc)
 
 namespace {
 
-enum Group : unsigned { kJson = 1, kLists = 2, kFolders = 4, kDesktop = 8, kYes = 16, kPlanOnly = 32 };
+enum Group : unsigned {
+    kJson = 1, kLists = 2, kFolders = 4, kDesktop = 8, kYes = 16, kPlanOnly = 32, kIfNeeded = 64, kSchedule = 128
+};
 
 unsigned GroupsOf(std::string_view command)
 {
     if (command == "profile") return kJson;
     if (command == "plan") return kJson | kLists | kFolders | kDesktop;
-    if (command == "clean") return kJson | kLists | kFolders | kDesktop | kYes;
+    if (command == "clean") return kJson | kLists | kFolders | kDesktop | kYes | kIfNeeded;
+    if (command == "schedule") return kJson | kFolders | kSchedule;
     if (command == "restore") return kJson | kFolders | kPlanOnly;
     return 0;
 }
@@ -91,6 +94,13 @@ Options ParseOptions(std::string_view command, const std::vector<std::string>& a
         keepOption = app.add_option("--keep", keeps)->allow_extra_args(false);
         removeOption = app.add_option("--remove", removes)->allow_extra_args(false);
     }
+    if (groups & kIfNeeded) app.add_flag("--if-needed", o.ifNeeded);
+    if (groups & kSchedule) {
+        app.add_option("--config", config);
+        app.add_option("--mono", mono);
+        app.add_flag("--show", o.show);
+        app.add_flag("--remove", o.remove);
+    }
     if (groups & kDesktop) app.add_option("--desktop", desktop);
     if (groups & kFolders) {
         for (const FormatInfo& f : Formats) {
@@ -108,9 +118,9 @@ Options ParseOptions(std::string_view command, const std::vector<std::string>& a
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
     if ((groups & kLists) && given("--profile")) o.profile = platform::PathFromUtf8(profile);
-    if ((groups & kLists) && given("--config")) o.config = platform::PathFromUtf8(config);
+    if ((groups & (kLists | kSchedule)) && given("--config")) o.config = platform::PathFromUtf8(config);
     if ((groups & kLists) && given("--legacy")) o.legacyKeep = KeepOrRemove("--legacy", legacy);
-    if ((groups & kLists) && given("--mono")) o.keepMono = KeepOrRemove("--mono", mono);
+    if ((groups & (kLists | kSchedule)) && given("--mono")) o.keepMono = KeepOrRemove("--mono", mono);
     if ((groups & kDesktop) && given("--desktop")) o.desktop = platform::PathFromUtf8(desktop);
     if (groups & kFolders) {
         for (const FormatInfo& f : Formats) {
@@ -155,18 +165,33 @@ namespace {
 
 // The window ignores a configuration file that is missing or not JSON; asked for by name here,
 // either one is an input error rather than a silent run with the profile's flags.
-void ApplyConfig(Lists& lists, const fs::path& file)
+std::string ReadConfigFile(const fs::path& file, const std::string& what)
 {
-    const std::string what = "the configuration \"" + U8(file) + "\"";
     std::error_code ec;
     // A pipe or a device exists but is no file; the reader says why it refuses it.
     if (!fs::exists(file, ec)) throw InputError(what + " does not exist");
     try {
-        const std::string bytes = platform::ReadWholeFile(file);
+        std::string bytes = platform::ReadWholeFile(file);
         if (!IsConfigJson(bytes)) throw InputError(what + " is not JSON");
-        LoadConfigText(lists.demoList, lists.licList, bytes);
+        return bytes;
     } catch (const InputError&) {
         throw;
+    } catch (const std::exception& e) {
+        throw InputError("cannot load " + what + ": " + e.what());
+    }
+}
+
+std::string ConfigWhat(const fs::path& file)
+{
+    return "the configuration \"" + U8(file) + "\"";
+}
+
+void ApplyConfig(Lists& lists, const fs::path& file)
+{
+    const std::string what = ConfigWhat(file);
+    const std::string bytes = ReadConfigFile(file, what);
+    try {
+        LoadConfigText(lists.demoList, lists.licList, bytes);
     } catch (const std::exception& e) {
         throw InputError("cannot load " + what + ": " + e.what());
     }
@@ -190,11 +215,25 @@ void ApplyKeepChoice(Lists& lists, const std::string& name, bool keep)
 
 }  // namespace
 
+Lists LoadConfigLists(const fs::path& file)
+{
+    const std::string what = ConfigWhat(file);
+    const std::string bytes = ReadConfigFile(file, what);
+    Lists lists;
+    try {
+        LoadConfigListsText(lists.demoList, lists.licList, bytes);
+    } catch (const std::exception& e) {
+        throw InputError("cannot load " + what + ": " + e.what());
+    }
+    return lists;
+}
+
 Lists BuildLists(const Options& o)
 {
-    if (!o.profile) throw UsageError("missing --profile FILE");
-    Lists lists = LoadProfile(*o.profile);
-    if (o.config) ApplyConfig(lists, *o.config);
+    if (!o.profile && !o.config) throw UsageError("missing --profile FILE or --config FILE");
+    // A saved configuration holds both lists whole; a plug-in that came later is in no row and stays.
+    Lists lists = o.profile ? LoadProfile(*o.profile) : LoadConfigLists(*o.config);
+    if (o.profile && o.config) ApplyConfig(lists, *o.config);
     if (o.legacyKeep) ApplyLegacy(lists.licList, *o.legacyKeep);
     for (const auto& [name, keep] : o.keepChoices) ApplyKeepChoice(lists, name, keep);
     return lists;

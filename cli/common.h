@@ -58,6 +58,8 @@ struct Options {
     bool keepMono = true;
     PerFormat<FolderOption> folders;
     bool json = false, yes = false, planOnly = false, help = false;
+    bool ifNeeded = false;       // clean: nothing at all when nothing is to move
+    bool show = false, remove = false;  // schedule
 };
 
 // Reads a command's options (each command takes its own set) with CLI11. Throws UsageError.
@@ -71,8 +73,11 @@ struct Lists {
 };
 
 Lists LoadProfile(const fs::path& file);
-// The profile, --config, --legacy, then --keep and --remove in the order given.
+// The profile, --config, --legacy, then --keep and --remove in the order given. Without a
+// profile, the configuration's rows as saved are the lists.
 Lists BuildLists(const Options& o);
+// A configuration's rows as saved, read as any input: refused with InputError unless whole.
+Lists LoadConfigLists(const fs::path& file);
 fs::path DesktopOf(const Options& o);
 
 // What plan and clean share: options, the catalogue, the lists, the Desktop.
@@ -96,5 +101,31 @@ int WhichCommand(const std::vector<std::string>& args);
 int PlanCommand(const std::vector<std::string>& args);
 int CleanCommand(const std::vector<std::string>& args);
 int RestoreCommand(const std::vector<std::string>& args);
+int ScheduleCommand(const std::vector<std::string>& args);
+
+// --- The unattended clean (if_needed.cpp) ---------------------------------------------------
+
+// clean --if-needed: true when the run would move nothing; then it has said so, in text or JSON.
+bool NothingToClean(const Run& run);
+
+// A clean --if-needed that moved something or failed leaves one event in the system's log,
+// when this object goes: the counts, the removal folder, the failure.
+class RunEvent {
+public:
+    explicit RunEvent(bool enabled) : enabled_(enabled) {}
+    RunEvent(const RunEvent&) = delete;
+    RunEvent& operator=(const RunEvent&) = delete;
+    ~RunEvent();
+    void Folder(const fs::path& removalDir) { removalDir_ = removalDir; }
+    void Counts(long moved, long failed) { moved_ = moved, failed_ = failed, counted_ = true; }
+    void Failure(std::string message) { failure_ = std::move(message); }
+
+private:
+    bool enabled_;
+    fs::path removalDir_;
+    long moved_ = 0, failed_ = 0;
+    bool counted_ = false;  // a run that never got to its counts stopped
+    std::string failure_;
+};
 
 }  // namespace vantorel::cli

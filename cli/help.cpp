@@ -18,6 +18,7 @@ constexpr std::string_view kMainHelpText =
     "  clean [OPTIONS]          clean up the plug-in folders, as the window's run does\n"
     "  restore REMOVAL_FOLDER   move the items of a removal folder back to their plug-in folders\n"
     "  which FILE_KEY           show the licence names that cover a plug-in file\n"
+    "  schedule [OPTIONS]       re-clean the plug-in folders after every update (Windows)\n"
     "\n"
     "Options:\n"
     "  -h, --help               show this help; COMMAND --help shows a command's options\n"
@@ -43,9 +44,10 @@ std::string FolderOptionsHelp()
 
 constexpr std::string_view kListOptionsHelp =
     "Lists:\n"
-    "      --profile FILE       the UADSystemProfile.txt to read (required)\n"
-    "      --config FILE        a saved configuration, applied row by row as the window's\n"
-    "                           Load Config does\n"
+    "      --profile FILE       the UADSystemProfile.txt to read\n"
+    "      --config FILE        a saved configuration: with --profile applied row by row as\n"
+    "                           the window's Load Config does; without it, its rows as saved\n"
+    "                           are the lists (a plug-in that no row names stays)\n"
     "      --legacy keep|remove tick or untick every licensed plug-in whose name contains\n"
     "                           \"legacy\"\n"
     "      --keep NAME          tick every row named exactly NAME, in either list (repeatable)\n"
@@ -78,7 +80,7 @@ std::string CommandHelp(std::string_view command)
                "With --json the lists have the form of a configuration file, for --config.\n" +
                output;
     if (command == "plan")
-        return "Usage: vantorel-cli plan --profile FILE [OPTIONS]\n"
+        return "Usage: vantorel-cli plan --profile FILE|--config FILE [OPTIONS]\n"
                "\n"
                "Shows what \"clean\" would do with every UAD plug-in file and bundle in the plug-in\n"
                "folders, and why: which licence names matched which rows, and the mono rule.\n"
@@ -86,7 +88,7 @@ std::string CommandHelp(std::string_view command)
                "\n" + std::string(kListOptionsHelp) + FolderOptionsHelp() + desktop + output +
                std::string(kListOrderHelp);
     if (command == "clean")
-        return "Usage: vantorel-cli clean --profile FILE [OPTIONS]\n"
+        return "Usage: vantorel-cli clean --profile FILE|--config FILE [OPTIONS]\n"
                "\n"
                "Moves every UAD plug-in file and bundle that is not kept into a new removal folder\n"
                "UAD_Removed_Plugins_<time> on the Desktop and writes the run's log there, exactly as\n"
@@ -96,7 +98,10 @@ std::string CommandHelp(std::string_view command)
                "it needs --yes.\n"
                "\n" + std::string(kListOptionsHelp) + FolderOptionsHelp() + desktop +
                "\nRun:\n"
-               "  -y, --yes                do not ask for confirmation\n" +
+               "  -y, --yes                do not ask for confirmation\n"
+               "      --if-needed          when nothing is to move, make nothing: no removal folder,\n"
+               "                           no log; says \"Nothing to clean up.\" A run that moves\n"
+               "                           something or fails is also told to the Windows event log\n" +
                output + std::string(kListOrderHelp);
     if (command == "restore")
         return "Usage: vantorel-cli restore REMOVAL_FOLDER [--plan] [OPTIONS]\n"
@@ -111,6 +116,24 @@ std::string CommandHelp(std::string_view command)
                "\n"
                "Options:\n"
                "      --plan               only show what would be moved back\n" +
+               FolderOptionsHelp() + output;
+    if (command == "schedule")
+        return "Usage: vantorel-cli schedule --config FILE [FOLDERS] [--mono keep|remove]\n"
+               "       vantorel-cli schedule --show [--json]\n"
+               "       vantorel-cli schedule --remove [--json]\n"
+               "\n"
+               "Keeps the plug-in folders clean after every update: a task of the Task Scheduler runs\n"
+               "\"clean --if-needed --yes\" with these choices at every logon (after two minutes) and\n"
+               "once a day, as the logged-on user with the highest privileges. It runs a copy of this\n"
+               "program in %ProgramFiles%\\Vantorel and a copy of the configuration in\n"
+               "%ProgramData%\\Vantorel, which only administrators can change. Needs administrator\n"
+               "rights; Windows only.\n"
+               "\n"
+               "Options:\n"
+               "      --config FILE        the configuration whose lists the re-clean keeps\n"
+               "      --mono keep|remove   as for clean (default: keep)\n"
+               "      --show               whether the task exists, when it last ran, its result\n"
+               "      --remove             remove the task and everything schedule installed\n" +
                FolderOptionsHelp() + output;
     return "Usage: vantorel-cli which FILE_KEY\n"
            "\n"

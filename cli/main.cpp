@@ -16,7 +16,7 @@ namespace vantorel::cli {
 
 namespace {
 
-constexpr const char* kCommands[] = {"profile", "plan", "clean", "restore", "which"};
+constexpr const char* kCommands[] = {"profile", "plan", "clean", "restore", "which", "schedule"};
 
 int Main(const std::vector<std::string>& argv)
 {
@@ -31,6 +31,7 @@ int Main(const std::vector<std::string>& argv)
         if (command == "clean") return CleanCommand(args);
         if (command == "restore") return RestoreCommand(args);
         if (command == "which") return WhichCommand(args);
+        if (command == "schedule") return ScheduleCommand(args);
         if (command.empty()) throw UsageError("missing command");
         throw UsageError("unknown command '" + Shown(command) + "'");
     } catch (const InputError& e) {

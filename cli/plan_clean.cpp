@@ -171,8 +171,9 @@ int CleanCommand(const std::vector<std::string>& args)
     Run run = PrepareRun("clean", args);
     if (run.options.help) return WriteOut(CommandHelp("clean")), kDone;
     if (run.lists.licList.RowCount() == 0)
-        throw InputError("\"" + U8(*run.options.profile) +
+        throw InputError("\"" + U8(run.options.profile ? *run.options.profile : *run.options.config) +
                          "\" lists no licensed (\"Authorized\") plug-in; a clean-up needs at least one");
+    if (run.options.ifNeeded && NothingToClean(run)) return kDone;
     if (!Confirmed(run.options)) {
         WriteErr("Nothing was changed.\n");
         return kDone;
@@ -180,7 +181,9 @@ int CleanCommand(const std::vector<std::string>& args)
 
     // The window's run, step by step, in a removal folder no earlier run uses.
     CleanupLog log;
+    RunEvent event(run.options.ifNeeded);
     const RunNames names = NameFreeRun(run.desktop, log.GetClock());
+    event.Folder(names.removalDir);
     RunRecord record(names.removalDir);
     RunReport report;
     try {
@@ -190,6 +193,7 @@ int CleanCommand(const std::vector<std::string>& args)
         report = ProcessFolders(run.Input(), names.removalDir, log, &record, &progress);
     } catch (const std::exception& e) {
         // Items may have moved already, so this is no input error: say where they are.
+        event.Failure(e.what());
         WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) +
                  "\nThe run record and the items moved so far are in " + ShownPath(names.removalDir) +
                  "; no log was written.\n");
@@ -198,6 +202,7 @@ int CleanCommand(const std::vector<std::string>& args)
     try {
         FinishRun(names, log, &record);
     } catch (const std::exception& e) {
+        event.Failure(e.what());
         WriteErr("vantorel-cli: the clean-up stopped: " + Shown(e.what()) + "\n");
         return kItemErrors;
     }
@@ -210,6 +215,7 @@ int CleanCommand(const std::vector<std::string>& args)
     const auto moved = static_cast<long>(report.Count(ItemResult::Moved));
     const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
     const int code = errors.empty() && failed == 0 ? kDone : kItemErrors;
+    event.Counts(moved, failed);
 
     if (run.options.json) {
         Json list = Json::array();

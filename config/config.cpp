@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -174,6 +175,28 @@ void LoadConfigText(Grid& demoList, Grid& licList, std::string_view bytes)
     }
     LoadGrid(root, demoList, kDemoMember);
     LoadGrid(root, licList, kLicMember);
+}
+
+void LoadConfigListsText(Grid& demoList, Grid& licList, std::string_view bytes)
+{
+    if (!IsConfigJson(bytes)) {
+        Fail("The configuration is not JSON");
+    }
+    const Json root = Json::parse(bytes, nullptr, false);
+    if (!root.is_object()) {
+        Fail("Invalid class typecast");
+    }
+    // Rows to receive every element; the reading itself is the load's, with its checks and words.
+    Grid demo, lic;
+    for (auto [grid, member] : {std::pair{&demo, kDemoMember}, std::pair{&lic, kLicMember}}) {
+        const auto found = root.find(member);
+        if (found != root.end() && found->is_array()) {
+            grid->SetRowCount(found->size());
+        }
+    }
+    LoadConfigText(demo, lic, bytes);
+    demoList = std::move(demo);
+    licList = std::move(lic);
 }
 
 std::filesystem::path ConfigTargetPath(const std::filesystem::path& documents, const std::filesystem::path& chosen)

@@ -26,6 +26,11 @@ void LoadConfig(Grid& demoList, Grid& licList, const std::filesystem::path& file
 // The same for a file's bytes already read.
 void LoadConfigText(Grid& demoList, Grid& licList, std::string_view bytes);
 
+// The lists exactly as a saved file holds them, without a profile: as many rows as each array
+// has elements, each with its keep flag and name, in the file's order. Throws std::runtime_error
+// for a text that is not JSON, and for any other shape as LoadConfigText does.
+void LoadConfigListsText(Grid& demoList, Grid& licList, std::string_view bytes);
+
 // Containers nested deeper than this are far beyond what a configuration holds (it needs
 // three: the root, a list, a row) and would cost a stack frame each, so such a text counts as
 // not JSON.

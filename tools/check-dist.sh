@@ -1,13 +1,16 @@
 #!/bin/bash
-# check-dist.sh DIST_DIR VERSION SOURCE_DIR OBJDUMP WORK_DIR
+# check-dist.sh DIST_DIR VERSION SOURCE_DIR OBJDUMP WORK_DIR EPOCH_FILE BUILD_DIR
 # Checks the release archive as a user receives it: DIST_DIR/SHA256SUMS vouches for
 # vantorel-VERSION-win64.zip, the archive holds exactly the two programs and the four documents
 # (the documents as they are in SOURCE_DIR), the programs are stripped and import system DLLs
 # only, and the unpacked vantorel-cli.exe starts under Wine and tells VERSION.
-# Needs unzip, sha256sum and the MinGW objdump; runs inside wine-session.sh (WINEPREFIX set).
+# What would make two builds of one commit differ is checked too: every entry is dated and each
+# program stamped with the source's time (EPOCH_FILE, written by the dist target), and neither
+# program holds the path of SOURCE_DIR or BUILD_DIR. (make dist-check compares two whole builds.)
+# Needs unzip, zipinfo, sha256sum and the MinGW objdump; runs inside wine-session.sh (WINEPREFIX set).
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: $0 DIST_DIR VERSION SOURCE_DIR OBJDUMP WORK_DIR" >&2; exit 2; }
-dist=$1 version=$2 source=$3 objdump=$4 work=$5
+[ $# -eq 7 ] || { echo "usage: $0 DIST_DIR VERSION SOURCE_DIR OBJDUMP WORK_DIR EPOCH_FILE BUILD_DIR" >&2; exit 2; }
+dist=$1 version=$2 source=$3 objdump=$4 work=$5 epoch_file=$6 build=$7
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zip=vantorel-$version-win64.zip
 fail() { echo "check-dist: $*" >&2; exit 1; }
@@ -43,9 +46,29 @@ for exe in vantorel.exe vantorel-cli.exe; do
   [ -z "$("$objdump" -t "$work/unpacked/$exe" | sed -n '/^\[/p')" ] || fail "$exe has a symbol table"
 done
 
+epoch=$(cat "$epoch_file")
+[[ "$epoch" =~ ^[0-9]+$ ]] || fail "$epoch_file holds no time: \"$epoch\""
+# Entries carry two-second steps from 1980 on; the dist target dates them at the even second.
+entry_time=$(TZ=UTC0 date -d "@$(( epoch < 315532800 ? 315532800 : epoch - epoch % 2 ))" +%Y%m%d.%H%M%S)
+# zipinfo -T: permissions, version, system, size, type, method, yyyymmdd.hhmmss, name.
+times=$(TZ=UTC0 zipinfo -T "$dist/$zip" | awk '$1 ~ /^[-dl]/ { print $7 }' | sort -u)
+[ "$times" = "$entry_time" ] || fail "the entries of $zip are dated"$'\n'"$times"$'\n'"not all $entry_time"
+# Extra fields carry the builder's user and group ids and exact file times.
+extras=$(zipinfo -v "$dist/$zip" | sed -n 's/^ *length of extra field: *//p' | sort -u)
+[ "$extras" = "0 bytes" ] || fail "entries of $zip have extra fields (builder's ids or times): $extras"
+for exe in vantorel.exe vantorel-cli.exe; do
+  # The COFF header follows the "PE\0\0" at the offset stored at 0x3c; its time stamp is 8 bytes in.
+  pe=$(od -An -tu4 --endian=little -j 60 -N 4 "$work/unpacked/$exe" | tr -d ' ')
+  stamp=$(od -An -tu4 --endian=little -j $((pe + 8)) -N 4 "$work/unpacked/$exe" | tr -d ' ')
+  [ "$stamp" = "$epoch" ] || fail "$exe is stamped $stamp, not with the source's time $epoch"
+  for path in "$source" "$build"; do
+    ! grep -qF "$path" "$work/unpacked/$exe" || fail "$exe holds the build machine's path $path"
+  done
+done
+
 # Started from the unpacked folder, as a user would, so that it finds nothing of the build.
 out=$(cd "$work/unpacked" && "$tools/wine-run.sh" ./vantorel-cli.exe --version 2>&1) ||
   fail "vantorel-cli.exe --version failed: $out"
 out=${out//$'\r'/}
 [[ "$out" == "$version" || "$out" == *" $version" ]] || fail "vantorel-cli.exe --version says \"$out\", not $version"
-echo "check-dist: $zip holds the six files, its checksum matches, and vantorel-cli.exe tells $version"
+echo "check-dist: $zip holds the six files dated $entry_time, its checksum matches, the programs are stamped $epoch, and vantorel-cli.exe tells $version"

@@ -6,7 +6,7 @@ set -eu
 need=""
 for p in cmake make unzip g++ googletest libgtest-dev nlohmann-json3-dev g++-mingw-w64-x86-64 \
          wine wine64 xvfb xdotool imagemagick qrencode zbar-tools openbox \
-         ccache libcli11-dev "$@"; do
+         ccache libcli11-dev zip python3 python3-yaml libxml2-utils "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
 done
 [ -z "$need" ] && exit 0

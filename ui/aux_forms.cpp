@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 #include "ui/data_module.h"
+#include "ui/gdi.h"
+#include "ui/modal.h"
 #include "ui/picture.h"
 
 #ifndef VANTOREL_SITE_URL
@@ -218,34 +220,14 @@ void TToolForm::ShowModal(HWND owner)
 
     closing_ = false;
     showing_ = true;
-    if (owner) EnableWindow(owner, FALSE);
-    ShowWindow(hwnd_, SW_SHOW);
-    // A window manager (openbox under Wine) may place a window anew when it first shows, over the
-    // place given while it was hidden; a move of a shown window it carries out as asked. On
-    // Windows this finds the window where it already is.
-    CentreOn(owner);
-    SetForegroundWindow(hwnd_);
-    HWND first = firstFocus_ ? firstFocus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-    if (first) SetFocus(first);
-    MSG msg;
-    while (!closing_) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // let the outer loop end the program too
-            break;
-        }
-        if (got < 0) break;
-        // Tab, Enter and Esc as in a dialog: Esc arrives as IDCANCEL, Enter as IDOK.
-        if (!IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    // The owner first, so that activation returns to it when this window hides.
-    if (owner) EnableWindow(owner, TRUE);
-    ShowWindow(hwnd_, SW_HIDE);
+    RunModal(hwnd_, owner, closing_, [this, owner] {
+        // A window manager (openbox under Wine) may place a window anew when it first shows, over
+        // the place given while it was hidden; a move of a shown window it carries out as asked.
+        // On Windows this finds the window where it already is.
+        CentreOn(owner);
+        return firstFocus_;
+    });
     showing_ = false;
-    if (owner) SetActiveWindow(owner);
 }
 
 void TToolForm::OnCommand(int id, int)
@@ -268,7 +250,7 @@ void TToolForm::DrawItem(const DRAWITEMSTRUCT& item)
     RECT r = item.rcItem;
     FillRect(dc, &r, theme::Brush(theme::kWindow));
     const std::wstring text = WindowText(item.hwndItem);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, item.hwndItem);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, TextColour(item.hwndItem));
     const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
@@ -283,7 +265,6 @@ void TToolForm::DrawItem(const DRAWITEMSTRUCT& item)
         SetBkColor(dc, theme::kWindow);
         DrawFocusRect(dc, &t);
     }
-    SelectObject(dc, oldFont);
 }
 
 LRESULT TToolForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)

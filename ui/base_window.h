@@ -45,10 +45,11 @@ protected:
         RegisterClassExW(&wc);
     }
 
+    // menu: a child window's id.
     HWND CreateOf(const wchar_t* className, DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int w,
-                  int h, HWND parent)
+                  int h, HWND parent, HMENU menu = nullptr)
     {
-        return CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, nullptr,
+        return CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, menu,
                                GetModuleHandleW(nullptr), this);
     }
 

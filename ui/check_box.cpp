@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ui/gdi.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -14,7 +15,7 @@ void Draw(HWND box, HDC dc, int dpi)
     RECT client;
     GetClientRect(box, &client);
     HWND parent = GetParent(box);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, box);
     auto brush = reinterpret_cast<HBRUSH>(
         SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box)));
     FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
@@ -51,15 +52,13 @@ void Draw(HWND box, HDC dc, int dpi)
         IntersectRect(&ring, &ring, &client);
         DrawFocusRect(dc, &ring);
     }
-    SelectObject(dc, oldFont);
 }
 
 void Redraw(HWND box, int dpi)
 {
     if (!IsWindowVisible(box)) return;
-    HDC dc = GetDC(box);
-    Draw(box, dc, dpi);
-    ReleaseDC(box, dc);
+    const gdi::WindowDc dc(box);
+    Draw(box, dc.Get(), dpi);
 }
 
 LRESULT CALLBACK LiteralCheckBox(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR dpiData)
@@ -67,10 +66,8 @@ LRESULT CALLBACK LiteralCheckBox(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_
     const int dpi = static_cast<int>(dpiData);
     switch (msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(box, &ps);
-        Draw(box, dc, dpi);
-        EndPaint(box, &ps);
+        const gdi::PaintDc dc(box);
+        Draw(box, dc.Get(), dpi);
         return 0;
     }
     case WM_PRINTCLIENT: Draw(box, reinterpret_cast<HDC>(wp), dpi); return 0;

@@ -109,11 +109,11 @@ Image Resize(const Image& src, int w, int h)
 
 }  // namespace
 
-HBITMAP LoadFitted(const wchar_t* name, int width, int height, COLORREF background)
+gdi::Bitmap LoadFitted(const wchar_t* name, int width, int height, COLORREF background)
 {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0) return {};
     Image src;
-    if (!Decode(name, src)) return nullptr;
+    if (!Decode(name, src)) return {};
     const double scale = std::min(static_cast<double>(width) / src.w, static_cast<double>(height) / src.h);
     const int w = std::clamp(static_cast<int>(std::lround(src.w * scale)), 1, width);
     const int h = std::clamp(static_cast<int>(std::lround(src.h * scale)), 1, height);
@@ -128,8 +128,8 @@ HBITMAP LoadFitted(const wchar_t* name, int width, int height, COLORREF backgrou
     bi.bmiHeader.biBitCount = 24;  // no alpha: the static control shows it as it is
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return bitmap;
+    gdi::Bitmap bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return {};
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
     const float back[3] = {static_cast<float>(GetBValue(background)), static_cast<float>(GetGValue(background)),
                            static_cast<float>(GetRValue(background))};
@@ -154,10 +154,12 @@ void Show(HWND control, const wchar_t* name, COLORREF background)
 {
     RECT r{};
     GetClientRect(control, &r);
-    HBITMAP bitmap = name ? LoadFitted(name, r.right - r.left, r.bottom - r.top, background) : nullptr;
-    auto old = reinterpret_cast<HBITMAP>(
-        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-    if (old && old != bitmap) DeleteObject(old);
+    gdi::Bitmap fitted = name ? LoadFitted(name, r.right - r.left, r.bottom - r.top, background) : gdi::Bitmap();
+    // The control owns the bitmap it shows from now on and hands back the one it showed before.
+    const HBITMAP shown = fitted.Release();
+    gdi::Bitmap old(reinterpret_cast<HBITMAP>(
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown))));
+    if (old.Get() == shown) (void)old.Release();
 }
 
 }  // namespace vantorel::picture

@@ -6,6 +6,8 @@
 
 #include "lists/grid.h"
 #include "platform/platform.h"
+#include "ui/list_view.h"
+#include "ui/modal.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -78,63 +80,6 @@ enum : int { IdList = 20, IdSummary = 21 };
 
 TPreviewForm* g_showing = nullptr;
 
-// The header in the bands' colours, with the sort direction as a small triangle.
-void DrawHeaderItem(const DRAWITEMSTRUCT& item, int sortColumn, bool ascending)
-{
-    HDC dc = item.hDC;
-    RECT r = item.rcItem;
-    FillRect(dc, &r, theme::Brush(theme::kBand));
-    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-
-    wchar_t text[64] = {};
-    HDITEMW hd{};
-    hd.mask = HDI_TEXT;
-    hd.pszText = text;
-    hd.cchTextMax = 64;
-    Header_GetItem(item.hwndItem, static_cast<int>(item.itemID), &hd);
-    const int pad = theme::Scale(item.hwndItem, 6);
-    RECT t = r;
-    t.left += pad;
-    if (static_cast<int>(item.itemID) == sortColumn) {
-        const int s = theme::Scale(item.hwndItem, 4);
-        const int cx = r.right - pad - s, cy = (r.top + r.bottom) / 2;
-        POINT up[3] = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}};
-        POINT down[3] = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
-        HGDIOBJ oldBrush = SelectObject(dc, theme::Brush(theme::kText));
-        HGDIOBJ oldPen2 = SelectObject(dc, GetStockObject(NULL_PEN));
-        Polygon(dc, ascending ? up : down, 3);
-        SelectObject(dc, oldPen2);
-        SelectObject(dc, oldBrush);
-        t.right = cx - s - pad / 2;
-    }
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, theme::kText);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
-    DrawTextW(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, oldFont);
-}
-
-LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
-{
-    if (msg == WM_DRAWITEM) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item.CtlType == ODT_HEADER) {
-            const auto* form = reinterpret_cast<const TPreviewForm*>(data);
-            DrawHeaderItem(item, form->SortColumn(), form->SortAscending());
-            return TRUE;
-        }
-    }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ListSubclass, 0);
-    return DefSubclassProc(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 TPreviewForm* TPreviewForm::Showing() noexcept { return g_showing; }
@@ -144,34 +89,15 @@ TPreviewForm::TPreviewForm()
     RegisterOnce(kClass, theme::Brush(theme::kWindow));
     CreateOf(kClass, kExStyle, kStyle, L"Preview clean-up", 0, 0, 100, 100, nullptr);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    List = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA |
-                               LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                           0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdList)), instance,
-                           nullptr);
-    ListView_SetExtendedListViewStyle(List, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
-                                                LVS_EX_LABELTIP);
-    ListView_SetBkColor(List, theme::kListBack);
-    ListView_SetTextBkColor(List, theme::kListBack);
-    ListView_SetTextColor(List, theme::kText);
-    for (int i = 0; i < ColumnCount; ++i) {
-        LVCOLUMNW col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-        col.fmt = LVCFMT_LEFT;
-        col.cx = theme::Scale(hwnd_, kColumnWidths[i]);
-        col.pszText = const_cast<wchar_t*>(kHeaders[i]);
-        col.iSubItem = i;
-        ListView_InsertColumn(List, i, &col);
-    }
-    HWND header = ListView_GetHeader(List);
-    for (int i = 0; i < ColumnCount; ++i) {
-        HDITEMW hd{};
-        hd.mask = HDI_FORMAT;
-        Header_GetItem(header, i, &hd);
-        hd.fmt |= HDF_OWNERDRAW;
-        Header_SetItem(header, i, &hd);
-    }
-    SetWindowSubclass(List, ListSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    List = list_view::Create(hwnd_, IdList, LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                             LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP,
+                             theme::kText);
+    auto column = [this](int i) { return list_view::Column{kHeaders[i], theme::Scale(hwnd_, kColumnWidths[i])}; };
+    list_view::AddColumns(List, {column(FormatColumn), column(SubPathColumn), column(DecisionColumn), column(WhyColumn)},
+                          [this] {
+                              return list_view::HeaderLook{.dpi = theme::DpiOf(List), .sortColumn = sortColumn_,
+                                                           .ascending = ascending_, .ellipsis = true};
+                          });
 
     Summary = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
                               0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdSummary)),
@@ -188,9 +114,7 @@ TPreviewForm::TPreviewForm()
 
 void TPreviewForm::ApplyFonts()
 {
-    SendMessageW(List, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
-    SendMessageW(ListView_GetHeader(List), WM_SETFONT,
-                 reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
+    list_view::SetFont(List, theme::Font(hwnd_, theme::FontKind::Normal), false);
     SendMessageW(Summary, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Bold)), FALSE);
     SendMessageW(CloseBtn, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(hwnd_, theme::FontKind::Normal)), FALSE);
 }
@@ -239,30 +163,12 @@ void TPreviewForm::ShowModal(HWND owner, std::vector<PreviewRow> rows)
     closing_ = false;
     showing_ = true;
     g_showing = this;
-    if (owner) EnableWindow(owner, FALSE);
-    ShowWindow(hwnd_, SW_SHOW);
-    SetForegroundWindow(hwnd_);
-    SetFocus(List);
-    if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
-    MSG msg;
-    while (!closing_) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop ends the program too
-            break;
-        }
-        if (got < 0) break;
-        // Esc arrives as IDCANCEL, Enter as IDOK, Tab moves between the list and the button.
-        if (!IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (owner) EnableWindow(owner, TRUE);
-    ShowWindow(hwnd_, SW_HIDE);
+    RunModal(hwnd_, owner, closing_, [this] {
+        if (!rows_.empty()) ListView_SetItemState(List, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+        return List;
+    });
     showing_ = false;
     g_showing = nullptr;
-    if (owner) SetActiveWindow(owner);
 }
 
 void TPreviewForm::SortBy(int column)
@@ -342,11 +248,10 @@ LRESULT TPreviewForm::OnNotify(NMHDR& header)
         case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-            draw.clrTextBk = theme::kListBack;
-            draw.clrText = theme::kText;
+            COLORREF colour = theme::kText;
             if (draw.iSubItem == DecisionColumn && row < rows_.size())
-                draw.clrText = rows_[row].move ? theme::kRed : theme::kMediumSeaGreen;
-            return CDRF_NEWFONT;
+                colour = rows_[row].move ? theme::kRed : theme::kMediumSeaGreen;
+            return list_view::Colour(draw, colour);
         }
         default: return CDRF_DODEFAULT;
         }

@@ -2,107 +2,32 @@
 
 #include "lists/lists.h"
 #include "platform/platform.h"
+#include "ui/list_view.h"
 #include "ui/theme.h"
 
 namespace vantorel {
-namespace {
-
-// The column headers are drawn by us, in the bands' colours: the system's header measures
-// and draws its text with slightly different widths on some systems and cuts the last letter.
-// The texts stay in the header items, where assistive technology reads them.
-void DrawHeaderItem(const DRAWITEMSTRUCT& item, int dpi)
-{
-    HDC dc = item.hDC;
-    RECT r = item.rcItem;
-    FillRect(dc, &r, theme::Brush(theme::kBand));
-    HPEN pen = CreatePen(PS_SOLID, 1, theme::kButtonBorder);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-
-    wchar_t text[256] = {};
-    HDITEMW hd{};
-    hd.mask = HDI_TEXT;
-    hd.pszText = text;
-    hd.cchTextMax = 256;
-    Header_GetItem(item.hwndItem, static_cast<int>(item.itemID), &hd);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, theme::kText);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
-    r.left += theme::Scaled(6, dpi);
-    DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-    SelectObject(dc, oldFont);
-}
-
-// The header sends its WM_DRAWITEM to its parent, the list view.
-LRESULT CALLBACK ListSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR grid)
-{
-    if (msg == WM_DRAWITEM) {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item.CtlType == ODT_HEADER) {
-            DrawHeaderItem(item, reinterpret_cast<const TStringGrid*>(grid)->Dpi());
-            return TRUE;
-        }
-    }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ListSubclass, 0);
-    return DefSubclassProc(hwnd, msg, wp, lp);
-}
-
-}  // namespace
 
 void TStringGrid::Create(HWND parent, int id, COLORREF textColour, const std::string& keepHeader, int keepWidth,
                          const std::string& nameHeader, int nameWidth)
 {
     textColour_ = textColour;
     dpi_ = theme::DpiOf(parent);
-    hwnd_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA |
-                                LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                            0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                            GetModuleHandleW(nullptr), nullptr);
-    ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
-                                                 LVS_EX_DOUBLEBUFFER);
+    hwnd_ = list_view::Create(parent, id, LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                              LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                              textColour);
     // The model owns the check state: the list asks for it per item.
     ListView_SetCallbackMask(hwnd_, LVIS_STATEIMAGEMASK);
-    ListView_SetBkColor(hwnd_, theme::kListBack);
-    ListView_SetTextBkColor(hwnd_, theme::kListBack);
-    ListView_SetTextColor(hwnd_, textColour);
-    HFONT font = theme::FontAt(dpi_, theme::FontKind::Normal);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageW(ListView_GetHeader(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-
-    const std::wstring headers[2] = {platform::Widen(keepHeader), platform::Widen(nameHeader)};
-    const int widths[2] = {keepWidth, nameWidth};
-    for (int i = 0; i < 2; ++i) {
-        LVCOLUMNW col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-        col.fmt = LVCFMT_LEFT;
-        col.cx = theme::Scaled(widths[i], dpi_);
-        col.pszText = const_cast<wchar_t*>(headers[i].c_str());
-        col.iSubItem = i;
-        ListView_InsertColumn(hwnd_, i, &col);
-    }
-    HWND header = ListView_GetHeader(hwnd_);
-    for (int i = 0; i < 2; ++i) {
-        HDITEMW hd{};
-        hd.mask = HDI_FORMAT;
-        Header_GetItem(header, i, &hd);
-        hd.fmt |= HDF_OWNERDRAW;
-        Header_SetItem(header, i, &hd);
-    }
-    SetWindowSubclass(hwnd_, ListSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    list_view::SetFont(hwnd_, theme::FontAt(dpi_, theme::FontKind::Normal), false);
+    const std::wstring keep = platform::Widen(keepHeader), name = platform::Widen(nameHeader);
+    list_view::AddColumns(hwnd_,
+                          {{keep.c_str(), theme::Scaled(keepWidth, dpi_)}, {name.c_str(), theme::Scaled(nameWidth, dpi_)}},
+                          [this] { return list_view::HeaderLook{.dpi = dpi_}; });
 }
 
 void TStringGrid::ApplyDpi(int dpi, int keepWidth)
 {
     dpi_ = dpi;
-    HFONT font = theme::FontAt(dpi, theme::FontKind::Normal);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    SendMessageW(ListView_GetHeader(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    list_view::SetFont(hwnd_, theme::FontAt(dpi, theme::FontKind::Normal), true);
     SetColumnWidth(kKeepColumn, theme::Scaled(keepWidth, dpi));
 }
 
@@ -141,10 +66,7 @@ LRESULT TStringGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw)
 {
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT:
-        draw.clrText = textColour_;
-        draw.clrTextBk = theme::kListBack;
-        return CDRF_NEWFONT;
+    case CDDS_ITEMPREPAINT: return list_view::Colour(draw, textColour_);
     default: return CDRF_DODEFAULT;
     }
 }

@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include "ui/gdi.h"
+
 namespace vantorel::theme {
 
 int DpiOf(HWND hwnd)
@@ -15,9 +17,8 @@ int DpiOf(HWND hwnd)
     if (getDpi && hwnd) {
         if (UINT dpi = getDpi(hwnd)) return static_cast<int>(dpi);
     }
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
+    const gdi::WindowDc screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
     return dpi > 0 ? dpi : 96;
 }
 
@@ -40,9 +41,8 @@ const wchar_t* FaceName()
         lf.lfCharSet = DEFAULT_CHARSET;
         wcscpy_s(lf.lfFaceName, L"Segoe UI");
         bool found = false;
-        HDC dc = GetDC(nullptr);
-        EnumFontFamiliesExW(dc, &lf, FontFound, reinterpret_cast<LPARAM>(&found), 0);
-        ReleaseDC(nullptr, dc);
+        const gdi::WindowDc screen(nullptr);
+        EnumFontFamiliesExW(screen.Get(), &lf, FontFound, reinterpret_cast<LPARAM>(&found), 0);
         return found ? L"Segoe UI" : L"Tahoma";
     }();
     return face;
@@ -92,27 +92,25 @@ void DrawButton(const DRAWITEMSTRUCT& item, COLORREF textColour, bool down)
     const bool focused = (item.itemState & ODS_FOCUS) != 0;
 
     FillRect(dc, &r, Brush(disabled ? kDisabledFace : pressed ? kButtonDown : kButtonFace));
-    HPEN pen = CreatePen(PS_SOLID, 1, focused ? kFocus : kButtonBorder);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, r.left, r.top, r.right, r.bottom);
-    if (focused) {
-        // A second ring, so keyboard focus shows on every face colour.
-        Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    {
+        const gdi::Pen pen = gdi::SolidPen(focused ? kFocus : kButtonBorder);
+        const gdi::Selection selectedPen(dc, pen.Get());
+        const gdi::Selection noBrush(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        if (focused) {
+            // A second ring, so keyboard focus shows on every face colour.
+            Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        }
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 
     wchar_t text[256];
     int n = GetWindowTextW(item.hwndItem, text, 256);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? kDisabledText : textColour);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const gdi::ControlFont font(dc, item.hwndItem);
     if (pressed) OffsetRect(&r, 1, 1);
     const bool top = (GetWindowLongW(item.hwndItem, GWL_STYLE) & BS_TOP) != 0;
     DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | (top ? DT_TOP : DT_VCENTER));
-    SelectObject(dc, oldFont);
 }
 
 void CentreOn(HWND window, HWND owner)

@@ -15,7 +15,9 @@
 #include "ui/check_box.h"
 #include "ui/cleanup_tools.h"
 #include "ui/data_module.h"
+#include "ui/gdi.h"
 #include "ui/preview_form.h"
+#include "ui/reclean_form.h"
 #include "ui/theme.h"
 
 namespace vantorel {
@@ -23,31 +25,17 @@ namespace vantorel {
 TVantorelUnit VantorelUnit;
 TVantorelForm* VantorelForm = nullptr;
 
-FolderSetting& TVantorelUnit::Folder(int index)
-{
-    FolderSetting* all[5] = {&Folders.vst3, &Folders.vst2, &Folders.aax, &Folders.au, &Folders.luna};
-    return *all[index];
-}
-
 namespace {
 
 using namespace main_window;
 
 constexpr wchar_t kClassName[] = L"TVantorelForm";
-constexpr wchar_t kSplitterClass[] = L"TVantorelSplitter";
-
-enum class Anchor {
-    Left,      // keeps its distance from the window's left edge
-    Right,     // keeps its distance from the window's right edge
-    DemoEdge,  // at the demo list's left edge, where the last window resize put it
-};
 
 // One button of the header band: what it shows, where it stands and what a click runs.
 struct HeaderButtonSpec {
     TButton TVantorelForm::*button;
     const wchar_t* text;
-    int x, y, width, height;  // layout units from the band's top-left corner
-    Anchor anchor = Anchor::Left;
+    ButtonPlace place;
     bool toggle = false;
     bool startsDown = false;
     COLORREF textColour = theme::kButtonText;
@@ -57,132 +45,106 @@ struct HeaderButtonSpec {
 
 // In the order of the Tab key: the top row, then the second row.
 const HeaderButtonSpec kHeaderButtons[] = {
-    {.button = &TVantorelForm::DonateBtn, .text = L"Donate", .x = 4, .y = 4, .width = 75, .height = 25,
+    {.button = &TVantorelForm::DonateBtn, .text = L"Donate", .place = {4, 4, 75, 25},
      .click = &TVantorelForm::DonateBtnClick},
-    {.button = &TVantorelForm::AboutBtn, .text = L"About Vantorel...", .x = 80, .y = 4, .width = 190, .height = 25,
+    {.button = &TVantorelForm::AboutBtn, .text = L"About Vantorel...", .place = {80, 4, 190, 25},
      .click = &TVantorelForm::AboutBtnClick},
-    {.button = &TVantorelForm::SaveConfigBtn, .text = L"Save Config", .x = 270, .y = 4, .width = 90, .height = 25,
+    {.button = &TVantorelForm::SaveConfigBtn, .text = L"Save Config", .place = {270, 4, 90, 25},
      .click = &TVantorelForm::SaveConfigBtnClick},
-    {.button = &TVantorelForm::DownloadUADBtn, .text = L"Download latest UAD Plugins", .x = 614, .y = 4,
-     .width = 190, .height = 25, .anchor = Anchor::Right, .click = &TVantorelForm::DownloadUADBtnClick},
-    {.button = &TVantorelForm::FilterBtn, .text = L"Filter", .x = 806, .y = 4, .width = 60, .height = 51,
-     .anchor = Anchor::Right, .toggle = true, .click = &TVantorelForm::FilterBtnClick},
-    {.button = &TVantorelForm::MonoBtn, .text = L"Mono", .x = 870, .y = 4, .width = 60, .height = 22,
-     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::MonoBtnClick},
-    {.button = &TVantorelForm::HelpBtn, .text = L"Help", .x = 932, .y = 4, .width = 65, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::HelpBtnClick},
-    {.button = &TVantorelForm::SelectAllLicsBtn, .text = L"Reverse", .x = 4, .y = 30, .width = 75, .height = 25,
+    {.button = &TVantorelForm::DownloadUADBtn, .text = L"Download latest UAD Plugins",
+     .place = {614, 4, 190, 25, Anchor::Right}, .click = &TVantorelForm::DownloadUADBtnClick},
+    {.button = &TVantorelForm::FilterBtn, .text = L"Filter", .place = {806, 4, 60, 51, Anchor::Right},
+     .toggle = true, .click = &TVantorelForm::FilterBtnClick},
+    {.button = &TVantorelForm::MonoBtn, .text = L"Mono", .place = {870, 4, 60, 22, Anchor::Right},
+     .toggle = true, .startsDown = true, .click = &TVantorelForm::MonoBtnClick},
+    {.button = &TVantorelForm::HelpBtn, .text = L"Help", .place = {932, 4, 65, 25, Anchor::Right},
+     .click = &TVantorelForm::HelpBtnClick},
+    {.button = &TVantorelForm::SelectAllLicsBtn, .text = L"Reverse", .place = {4, 30, 75, 25},
      .textColour = theme::kGreen, .font = theme::FontKind::Bold, .click = &TVantorelForm::SelectAllLicsBtnClick},
-    {.button = &TVantorelForm::LoadProfileBtn, .text = L"Load \"UADSystemProfile.txt\"", .x = 80, .y = 30,
-     .width = 190, .height = 25, .click = &TVantorelForm::LoadProfileBtnClick},
-    {.button = &TVantorelForm::LoadConfigBtn, .text = L"Load Config", .x = 270, .y = 30, .width = 90, .height = 25,
+    {.button = &TVantorelForm::LoadProfileBtn, .text = L"Load \"UADSystemProfile.txt\"", .place = {80, 30, 190, 25},
+     .click = &TVantorelForm::LoadProfileBtnClick},
+    {.button = &TVantorelForm::LoadConfigBtn, .text = L"Load Config", .place = {270, 30, 90, 25},
      .click = &TVantorelForm::LoadConfigBtnClick},
-    {.button = &TVantorelForm::SelectAllDemoBtn, .text = L"Reverse", .x = 457, .y = 30, .width = 75, .height = 25,
-     .anchor = Anchor::DemoEdge, .textColour = theme::kRed, .font = theme::FontKind::Bold,
-     .click = &TVantorelForm::SelectAllDemoBtnClick},
-    {.button = &TVantorelForm::CleanBtn, .text = L"Clean up Plug-ins", .x = 614, .y = 30, .width = 190, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::CleanBtnClick},
-    {.button = &TVantorelForm::LegacyBtn, .text = L"Legacy", .x = 870, .y = 31, .width = 60, .height = 22,
-     .anchor = Anchor::Right, .toggle = true, .startsDown = true, .click = &TVantorelForm::LegacyBtnClick},
-    {.button = &TVantorelForm::ExitBtn, .text = L"Exit", .x = 932, .y = 30, .width = 65, .height = 25,
-     .anchor = Anchor::Right, .click = &TVantorelForm::ExitBtnClick},
+    {.button = &TVantorelForm::SelectAllDemoBtn, .text = L"Reverse", .place = {457, 30, 75, 25, Anchor::DemoEdge},
+     .textColour = theme::kRed, .font = theme::FontKind::Bold, .click = &TVantorelForm::SelectAllDemoBtnClick},
+    {.button = &TVantorelForm::CleanBtn, .text = L"Clean up Plug-ins", .place = {614, 30, 190, 25, Anchor::Right},
+     .click = &TVantorelForm::CleanBtnClick},
+    {.button = &TVantorelForm::LegacyBtn, .text = L"Legacy", .place = {870, 31, 60, 22, Anchor::Right},
+     .toggle = true, .startsDown = true, .click = &TVantorelForm::LegacyBtnClick},
+    {.button = &TVantorelForm::ExitBtn, .text = L"Exit", .place = {932, 30, 65, 25, Anchor::Right},
+     .click = &TVantorelForm::ExitBtnClick},
 };
 constexpr int kHeaderButtonCount = static_cast<int>(std::size(kHeaderButtons));
 
-// The footer's rows, VST3, VST2, AAX, AU and LUNA: each row's "..." button runs its own handler.
-void (TVantorelForm::*const kChooseFolderClick[5])() = {
-    &TVantorelForm::VST3PathBtnClick, &TVantorelForm::VSTPathBtnClick, &TVantorelForm::AAXPathBtnClick,
-    &TVantorelForm::AAUPathBtnClick, &TVantorelForm::EditLunaPathBtnClick};
-// The layout's texts of the check boxes; the hidden rows keep them.
-const wchar_t* const kPathBoxTexts[5] = {L"VST3PathBox", L"VSTPathBox", L"AAXPathBox", L"AAUPathBox", L"LunaPathBox"};
+// One row of the footer: the folder it shows, the layout's text of its check box (the hidden
+// rows keep it) and the handler of its "..." button.
+struct FooterRowSpec {
+    FolderSetting FolderSettings::*folder;
+    const wchar_t* boxText;
+    void (TVantorelForm::*click)();
+};
+
+// VST3, VST2, AAX, AU and LUNA, top to bottom.
+const FooterRowSpec kFooterRows[] = {
+    {&FolderSettings::vst3, L"VST3PathBox", &TVantorelForm::VST3PathBtnClick},
+    {&FolderSettings::vst2, L"VSTPathBox", &TVantorelForm::VSTPathBtnClick},
+    {&FolderSettings::aax, L"AAXPathBox", &TVantorelForm::AAXPathBtnClick},
+    {&FolderSettings::au, L"AAUPathBox", &TVantorelForm::AAUPathBtnClick},
+    {&FolderSettings::luna, L"LunaPathBox", &TVantorelForm::EditLunaPathBtnClick},
+};
+static_assert(std::size(kFooterRows) == kFooterRowCount);
+
+// The two lists, left to right.
+struct PluginListSpec {
+    ListId id;
+    int controlId;
+    COLORREF textColour;
+    const char* nameHeader;
+    int nameColumnWidth;  // until the first resize
+    void (TVantorelForm::*cellClick)(int column, int row);
+};
+constexpr ListId kBothLists[] = {ListId::LicList, ListId::DemoList};
 
 enum ControlId : int {
     IdFirstHeaderButton = 100,  // one per entry of the table, in its order
     IdHeaderLabel = 150, IdSplitter,
     IdLicList = 200, IdDemoList,
-    IdEditPathBtn0 = 300,  // five in a row
-    IdPathBox0 = 310,      // five in a row
+    IdEditPathBtn0 = 300,  // one per footer row, in a row
+    IdEditPathBtnEnd = IdEditPathBtn0 + static_cast<int>(kFooterRowCount),
+    IdPathBox0 = 310,      // one per footer row, in a row
 };
 
-RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+const PluginListSpec kPluginLists[] = {
+    {ListId::LicList, IdLicList, theme::kMediumSeaGreen, "Licensed Plugins to be kept", kLicNameColumnWidth,
+     &TVantorelForm::LicListCellClick},
+    {ListId::DemoList, IdDemoList, theme::kRed, "Demo Plugins to be removed", kDemoNameColumnWidth,
+     &TVantorelForm::DemoListCellClick},
+};
 
-void MoveTo(HWND control, const RECT& r)
+RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+void MoveTo(HWND control, const Rect& r)
 {
     MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-LRESULT CALLBACK SplitterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    HWND parent = GetParent(hwnd);
-    switch (msg) {
-    case WM_SETCURSOR: SetCursor(LoadCursorW(nullptr, IDC_SIZEWE)); return TRUE;
-    case WM_LBUTTONDOWN: SetCapture(hwnd); return 0;
-    case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd && VantorelForm && VantorelForm->Handle() == parent) {
-            POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            MapWindowPoints(hwnd, parent, &pt, 1);
-            VantorelForm->DragSplitterTo(pt.x);
-        }
-        return 0;
-    case WM_LBUTTONUP: ReleaseCapture(); return 0;
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(reinterpret_cast<HDC>(wp), &r, theme::Brush(theme::kWindow));
-        return 1;
-    }
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 }  // namespace
+
+FolderSetting& TVantorelUnit::Folder(int index) { return Folders.*kFooterRows[index].folder; }
 
 // --- Layout ---------------------------------------------------------------------------------
 
-MainWindowLayout LayOutMainWindow(const MainWindowPlacement& p)
+MainWindowLayout LayOutMainWindow(const MainWindowPlacement& placement)
 {
-    auto px = [&p](int units) { return theme::Scaled(units, p.dpi); };
-    const int W = p.clientWidth, H = p.clientHeight;
-    MainWindowLayout l;
-    // Right-anchored buttons keep the distance from the right edge that they have in the layout.
-    const int rightShift = W - px(kClientWidth);
-    for (const HeaderButtonSpec& b : kHeaderButtons) {
-        int x = px(b.x);
-        if (b.anchor == Anchor::Right) x += rightShift;
-        if (b.anchor == Anchor::DemoEdge && p.selectAllDemoX != kNotResizedYet) x = p.selectAllDemoX;
-        l.headerButtons.push_back(RectAt(x, px(b.y), px(b.width), px(b.height)));
-    }
-    l.header = RECT{0, 0, W, px(kHeaderHeight)};
-    const int labelX = p.headerLabelX != kNotResizedYet ? p.headerLabelX : px(kHeaderLabelX);
-    l.headerLabel = RectAt(labelX, 0, px(kHeaderLabelWidth), px(kHeaderLabelHeight));
-
-    const int footerTop = H - px(p.footerHeight);
-    l.footer = RECT{0, footerTop, W, H};
-    const int buttonW = px(kFooterButtonWidth), rowH = px(kFooterRowHeight), boxX = buttonW + px(kFooterBoxGap);
-    int rowY = footerTop + px(kFooterTopMargin);
-    for (std::size_t i = 0; i < p.rowShown.size(); ++i) {
-        if (!p.rowShown[i]) continue;  // hidden rows take no room
-        l.editPathButtons[i] = RectAt(0, rowY, buttonW, rowH);
-        l.pathBoxes[i] = RectAt(boxX, rowY, std::max(0, W - boxX), rowH);
-        rowY += rowH;
-    }
-
-    const int top = l.header.bottom;
-    const int listH = std::max(0, footerTop - top);
-    const int splitW = px(kSplitterWidth);
-    const int licW = p.licPanelWidth != kNotResizedYet ? p.licPanelWidth : px(kLicPanelWidth);
-    l.licList = RectAt(0, top, licW, listH);
-    l.splitter = RectAt(licW, top, splitW, listH);
-    l.demoList = RectAt(licW + splitW, top, std::max(0, W - licW - splitW), listH);
-    l.keepColumnWidth = px(kKeepColumnWidth);
-    l.nameColumnInset = px(kNameColumnInset);
-    return l;
+    std::array<ButtonPlace, std::size(kHeaderButtons)> places{};
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = kHeaderButtons[i].place;
+    return MainWindowLayout{LayOut(placement, places)};
 }
 
 RECT MainWindowLayout::Button(TButton TVantorelForm::*which) const
 {
     for (int i = 0; i < kHeaderButtonCount; ++i)
-        if (kHeaderButtons[i].button == which) return headerButtons[static_cast<std::size_t>(i)];
+        if (kHeaderButtons[i].button == which) return ToRECT(headerButtons[static_cast<std::size_t>(i)]);
     return RECT{};
 }
 
@@ -210,12 +172,12 @@ void TVantorelForm::Layout()
         MoveTo((this->*kHeaderButtons[i].button).hwnd, l.headerButtons[static_cast<std::size_t>(i)]);
     MoveTo(HeaderLabel, l.headerLabel);
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
-        if (IsRectEmpty(&l.pathBoxes[i])) continue;
+        if (l.pathBoxes[i].Empty()) continue;
         MoveTo(EditPathBtns[i].hwnd, l.editPathButtons[i]);
         MoveTo(PathBoxes[i], l.pathBoxes[i]);
     }
     MoveTo(LicList.Handle(), l.licList);
-    MoveTo(Splitter, l.splitter);
+    MoveTo(Splitter.Handle(), l.splitter);
     MoveTo(DemoList.Handle(), l.demoList);
     // Both name columns follow their lists at every layout: an odd window width can change the
     // demo list's width while the licensed list's whole-pixel width stays as it was.
@@ -230,13 +192,6 @@ int TVantorelForm::FooterHeight() const noexcept { return theme::Scaled(footerHe
 bool TVantorelForm::Create(int nCmdShow)
 {
     RegisterOnce(kClassName, nullptr, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-    WNDCLASSEXW wc{sizeof(wc)};
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kSplitterClass, &wc)) {
-        wc.lpfnWndProc = SplitterProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kSplitterClass;
-        RegisterClassExW(&wc);
-    }
     // The client area is 1000 x 800 layout units; the outer size follows from the frame.
     const int dpi = theme::DpiOf(nullptr);
     RECT r{0, 0, theme::Scaled(kClientWidth, dpi), theme::Scaled(kClientHeight, dpi)};
@@ -249,6 +204,7 @@ bool TVantorelForm::Create(int nCmdShow)
     const int y = static_cast<int>(work.top) + std::max(0, static_cast<int>(work.bottom - work.top - h) / 2);
     if (!CreateOf(kClassName, WS_EX_CONTROLPARENT, style, L"Vantorel", x, y, w, h, nullptr)) return false;
     AddCleanupToolsToSystemMenu(hwnd_);
+    AddRecleanToSystemMenu(hwnd_);
     FormResize();
     Layout();
     ShowWindow(hwnd_, nCmdShow);
@@ -281,20 +237,20 @@ void TVantorelForm::CreateControls()
                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdHeaderLabel)),
                                   GetModuleHandleW(nullptr), nullptr);
 
-    LicList.Create(hwnd_, IdLicList, theme::kMediumSeaGreen, "Keep", kKeepColumnWidth, "Licensed Plugins to be kept",
-                   kLicNameColumnWidth);
-    LicList.OnCellClick([this](int column, int row) { LicListCellClick(column, row); });
-    Splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdSplitter)), GetModuleHandleW(nullptr),
-                               nullptr);
-    DemoList.Create(hwnd_, IdDemoList, theme::kRed, "Keep", kKeepColumnWidth, "Demo Plugins to be removed",
-                    kDemoNameColumnWidth);
-    DemoList.OnCellClick([this](int column, int row) { DemoListCellClick(column, row); });
+    auto createList = [this](const PluginListSpec& spec) {
+        TStringGrid& grid = PluginList(spec.id).grid;
+        grid.Create(hwnd_, spec.controlId, spec.textColour, "Keep", kKeepColumnWidth, spec.nameHeader,
+                    spec.nameColumnWidth);
+        grid.OnCellClick([this, click = spec.cellClick](int column, int row) { (this->*click)(column, row); });
+    };
+    createList(kPluginLists[0]);
+    Splitter.Create(hwnd_, IdSplitter, [this](int x) { DragSplitterTo(x); });
+    createList(kPluginLists[1]);
 
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
         const int row = static_cast<int>(i);
         CreateButton(EditPathBtns[i], IdEditPathBtn0 + row, L"...", false, false, theme::kButtonText, BS_TOP);
-        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kPathBoxTexts[i],
+        PathBoxes[i] = CreateWindowExW(0, L"BUTTON", kFooterRows[i].boxText,
                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdPathBox0 + row)),
                                        GetModuleHandleW(nullptr), nullptr);
@@ -312,8 +268,7 @@ void TVantorelForm::ApplyDpi()
     };
     for (const HeaderButtonSpec& entry : kHeaderButtons) setFont((this->*entry.button).hwnd, entry.font);
     setFont(HeaderLabel, theme::FontKind::Header);
-    LicList.ApplyDpi(dpi_, kKeepColumnWidth);
-    DemoList.ApplyDpi(dpi_, kKeepColumnWidth);
+    for (ListId id : kBothLists) PluginList(id).grid.ApplyDpi(dpi_, kKeepColumnWidth);
     for (std::size_t i = 0; i < PathBoxes.size(); ++i) {
         setFont(EditPathBtns[i].hwnd, theme::FontKind::Normal);
         setFont(PathBoxes[i], theme::FontKind::Normal);
@@ -333,14 +288,13 @@ void TVantorelForm::FormCreate()
     BuildPluginCatalogue();
     VantorelUnit.LicensedNames.clear();
     VantorelUnit.DemoNames.clear();
-    FCheckStatesLic.clear();
-    FCheckStatesDemo.clear();
+    for (ListId id : kBothLists) PluginList(id).checkStates.clear();
 
     SetWindowTextW(HeaderLabel, platform::Widen(std::string("V") + " " + TVantorelUnit::AppVersion).c_str());
 
     VantorelUnit.Folders = DefaultFolderSettings();
     // The AU and LUNA rows are hidden; their captions keep the layout texts.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(kFooterRowCount); ++i) {
         if (VantorelUnit.Folder(i).shown) {
             SetPathCaption(i);
             continue;
@@ -374,13 +328,10 @@ void TVantorelForm::FormResize()
 {
     RECT outer;
     GetWindowRect(hwnd_, &outer);
-    // Half the outer width; a window has whole pixels, so an odd width leaves the extra pixel
-    // to the demo list.
-    licPanelWidth_ = (outer.right - outer.left) / 2;
-    const int demoX = licPanelWidth_ + theme::Scaled(kSplitterWidth, dpi_);
-    // The label stays centred on the demo list's left edge, where its Reverse button starts.
-    headerLabelX_ = demoX - theme::Scaled(kHeaderLabelWidth / 2, dpi_);
-    selectAllDemoX_ = demoX;
+    const ResizedPositions p = PositionsAfterResize(outer.right - outer.left, dpi_);
+    licPanelWidth_ = p.licPanelWidth;
+    headerLabelX_ = p.headerLabelX;
+    selectAllDemoX_ = p.selectAllDemoX;
 }
 
 void TVantorelForm::ExitBtnClick() { DestroyWindow(hwnd_); }
@@ -389,33 +340,33 @@ void TVantorelForm::DragSplitterTo(int x)
 {
     RECT client;
     GetClientRect(hwnd_, &client);
-    const int minSize = theme::Scaled(kSplitterMinSize, dpi_);
-    const int maxX = client.right - theme::Scaled(kSplitterWidth, dpi_) - minSize;
-    licPanelWidth_ = std::clamp(x, minSize, std::max(minSize, maxX));
+    licPanelWidth_ = LicPanelWidthAfterDrag(x, client.right, dpi_);
     Layout();
 }
 
 void TVantorelForm::LicListResized()
 {
-    RECT lic, demo;
-    GetWindowRect(LicList.Handle(), &lic);
-    GetWindowRect(DemoList.Handle(), &demo);
     const int inset = theme::Scaled(kNameColumnInset, dpi_);
-    LicList.SetColumnWidth(kNameColumn, (lic.right - lic.left) - inset);
-    DemoList.SetColumnWidth(kNameColumn, (demo.right - demo.left) - inset);
+    for (ListId id : kBothLists) {
+        TStringGrid& grid = PluginList(id).grid;
+        RECT r;
+        GetWindowRect(grid.Handle(), &r);
+        grid.SetColumnWidth(kNameColumn, (r.right - r.left) - inset);
+    }
 }
 
 void TVantorelForm::PaintBands()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
+    const gdi::PaintDc paint(hwnd_);
+    const HDC dc = paint.Get();
     RECT client;
     GetClientRect(hwnd_, &client);
     FillRect(dc, &client, theme::Brush(theme::kWindow));
     const MainWindowLayout l = CurrentLayout();
-    FillRect(dc, &l.header, theme::Brush(theme::kBand));
-    FillRect(dc, &l.footer, theme::Brush(theme::kBand));
-    EndPaint(hwnd_, &ps);
+    for (const Rect& band : {l.header, l.footer}) {
+        const RECT r = ToRECT(band);
+        FillRect(dc, &r, theme::Brush(theme::kBand));
+    }
 }
 
 // --- Messages -------------------------------------------------------------------------------
@@ -424,7 +375,7 @@ TButton* TVantorelForm::ButtonById(int id)
 {
     if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
         return &(this->*kHeaderButtons[id - IdFirstHeaderButton].button);
-    if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5) return &EditPathBtns[static_cast<std::size_t>(id - IdEditPathBtn0)];
+    if (id >= IdEditPathBtn0 && id < IdEditPathBtnEnd) return &EditPathBtns[static_cast<std::size_t>(id - IdEditPathBtn0)];
     return nullptr;
 }
 
@@ -445,8 +396,8 @@ void TVantorelForm::OnCommand(int id, HWND)
     }
     if (id >= IdFirstHeaderButton && id < IdFirstHeaderButton + kHeaderButtonCount)
         (this->*kHeaderButtons[id - IdFirstHeaderButton].click)();
-    else if (id >= IdEditPathBtn0 && id < IdEditPathBtn0 + 5)
-        (this->*kChooseFolderClick[id - IdEditPathBtn0])();
+    else if (id >= IdEditPathBtn0 && id < IdEditPathBtnEnd)
+        (this->*kFooterRows[id - IdEditPathBtn0].click)();
 }
 
 LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
@@ -488,10 +439,12 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lp);
-        bool handled = false;
-        LRESULT r = LicList.HandleNotify(header, handled);
-        if (!handled) r = DemoList.HandleNotify(header, handled);
-        return handled ? r : Default(msg, wp, lp);
+        for (ListId id : kBothLists) {
+            bool handled = false;
+            const LRESULT r = PluginList(id).grid.HandleNotify(header, handled);
+            if (handled) return r;
+        }
+        return Default(msg, wp, lp);
     }
     case WM_DPICHANGED: {
         // Moved to a screen of another DPI: fonts, bands, columns and every position follow.
@@ -505,6 +458,10 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == kRecleanCommand) {
+            RecleanMenuClick();
+            return 0;
+        }
         switch (CleanupToolOf(wp)) {
         case CleanupTool::Preview: PreviewMenuClick(); return 0;
         case CleanupTool::Restore: RestoreMenuClick(); return 0;
@@ -521,11 +478,22 @@ LRESULT TVantorelForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp)
 
 void TVantorelForm::BuildPluginCatalogue() { VantorelUnit.PluginCatalogue = vantorel::BuildPluginCatalogue(); }
 
+TPluginList TVantorelForm::PluginList(ListId id)
+{
+    if (id == ListId::LicList) return {id, LicList, FCheckStatesLic, FOriginalLicData};
+    return {id, DemoList, FCheckStatesDemo, FOriginalDemoData};
+}
+
+void TVantorelForm::RefreshLists()
+{
+    for (ListId id : kBothLists) PluginList(id).grid.Refresh();
+}
+
 void TVantorelForm::LoadSystemProfile(const std::filesystem::path& file)
 {
     struct RefreshOnExit {
         TVantorelForm& f;
-        ~RefreshOnExit() { f.LicList.Refresh(); f.DemoList.Refresh(); }
+        ~RefreshOnExit() { f.RefreshLists(); }
     } refresh{*this};
     if (vantorel::LoadSystemProfile(file, LicList.Model(), DemoList.Model(), VantorelUnit.LicensedNames,
                                     VantorelUnit.DemoNames))
@@ -542,41 +510,37 @@ void TVantorelForm::LoadProfileBtnClick()
 
 void TVantorelForm::CaptureOriginalRows()
 {
-    SaveGridRows(LicList.Model(), FOriginalLicData);
-    SaveGridRows(DemoList.Model(), FOriginalDemoData);
+    for (ListId id : kBothLists) {
+        const TPluginList list = PluginList(id);
+        SaveGridRows(list.grid.Model(), list.originalData);
+    }
 }
 
-void TVantorelForm::SelectAllLicsBtnClick()
+void TVantorelForm::ReverseList(ListId id)
 {
-    ReverseGrid(LicList.Model());
-    LicList.Refresh();
+    TStringGrid& grid = PluginList(id).grid;
+    ReverseGrid(grid.Model());
+    grid.Refresh();
 }
 
-void TVantorelForm::SelectAllDemoBtnClick()
-{
-    ReverseGrid(DemoList.Model());
-    DemoList.Refresh();
-}
+void TVantorelForm::SelectAllLicsBtnClick() { ReverseList(ListId::LicList); }
+void TVantorelForm::SelectAllDemoBtnClick() { ReverseList(ListId::DemoList); }
 
-void TVantorelForm::LicListCellClick(int column, int row)
-{
-    if (row < 0) return;
-    CellClick(LicList.Model(), FCheckStatesLic, column, static_cast<std::size_t>(row));
-    LicList.Refresh();
-}
-
-void TVantorelForm::DemoListCellClick(int column, int row)
+void TVantorelForm::ListCellClick(ListId id, int column, int row)
 {
     if (row < 0) return;
-    CellClick(DemoList.Model(), FCheckStatesDemo, column, static_cast<std::size_t>(row));
-    DemoList.Refresh();
+    const TPluginList list = PluginList(id);
+    CellClick(list.grid.Model(), list.checkStates, column, static_cast<std::size_t>(row));
+    list.grid.Refresh();
 }
+
+void TVantorelForm::LicListCellClick(int column, int row) { ListCellClick(ListId::LicList, column, row); }
+void TVantorelForm::DemoListCellClick(int column, int row) { ListCellClick(ListId::DemoList, column, row); }
 
 void TVantorelForm::ApplyListFilter(const std::string& text, TStringGrid& grid)
 {
-    const bool lic = &grid == &LicList;
-    vantorel::ApplyListFilter(text, grid.Model(), lic ? FCheckStatesLic : FCheckStatesDemo,
-                              lic ? FOriginalLicData : FOriginalDemoData);
+    const TPluginList list = PluginList(&grid == &LicList ? ListId::LicList : ListId::DemoList);
+    vantorel::ApplyListFilter(text, grid.Model(), list.checkStates, list.originalData);
     grid.Refresh();
 }
 
@@ -585,8 +549,7 @@ void TVantorelForm::FilterBtnClick()
     std::string text;
     if (FilterBtn.IsDown())
         text = CurrentPrompts().InputBox(hwnd_, "Search Plugins", "Enter plugin name:", "");
-    ApplyListFilter(text, LicList);
-    ApplyListFilter(text, DemoList);
+    for (ListId id : kBothLists) ApplyListFilter(text, PluginList(id).grid);
 }
 
 void TVantorelForm::LegacyBtnClick()
@@ -666,7 +629,7 @@ void TVantorelForm::LoadConfig(const std::filesystem::path& file)
     // A load that fails part-way has still written the rows before the failure: show them.
     struct RefreshOnExit {
         TVantorelForm& f;
-        ~RefreshOnExit() { f.LicList.Refresh(); f.DemoList.Refresh(); }
+        ~RefreshOnExit() { f.RefreshLists(); }
     } refresh{*this};
     vantorel::LoadConfig(DemoList.Model(), LicList.Model(), file);
 }

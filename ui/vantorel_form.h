@@ -18,6 +18,8 @@
 #include "cleanup/log.h"
 #include "lists/grid.h"
 #include "ui/base_window.h"
+#include "ui/main_layout.h"
+#include "ui/splitter.h"
 #include "ui/string_grid.h"
 #include "ui/version.h"
 
@@ -34,6 +36,7 @@ struct TVantorelUnit {
     std::string ProfileFileName = "UADSystemProfile.txt";
     // VST3, VST2, AAX, AU, LUNA: caption prefix, folder text (VST3Path ...), chooser title.
     FolderSettings Folders;
+    // The folder of a footer row, from the top.
     [[nodiscard]] FolderSetting& Folder(int index);
     std::string DesktopPath;
     std::filesystem::path RemovalDir;
@@ -58,30 +61,15 @@ struct TButton {
 
 struct MainWindowLayout;
 
-// The main window's layout numbers, in layout units (pixels at 96 DPI).
-namespace main_window {
-inline constexpr int kClientWidth = 1000;  // at start, and the least size
-inline constexpr int kClientHeight = 800;
-inline constexpr int kHeaderHeight = 60;
-inline constexpr int kHeaderLabelX = 362;  // until the first resize centres it on the demo list's edge
-inline constexpr int kHeaderLabelWidth = 80;
-inline constexpr int kHeaderLabelHeight = 26;
-inline constexpr int kLicPanelWidth = 497;  // until the first resize halves the window
-inline constexpr int kSplitterWidth = 6;
-inline constexpr int kSplitterMinSize = 20;
-inline constexpr int kFooterLayoutHeight = 128;  // until FormCreate sets the footer's height
-inline constexpr int kFooterHeight = 80;         // room for three rows
-inline constexpr int kFooterTopMargin = 8;
-inline constexpr int kFooterRowHeight = 22;
-inline constexpr int kFooterButtonWidth = 33;
-inline constexpr int kFooterBoxGap = 4;  // between a row's "..." button and its check box
-inline constexpr int kKeepColumnWidth = 45;
-inline constexpr int kLicNameColumnWidth = 317;  // until the first resize
-inline constexpr int kDemoNameColumnWidth = 329;
-inline constexpr int kNameColumnInset = 20;  // a name column is this much narrower than its list
-// A position that no resize has set yet: the layout's own position holds.
-inline constexpr int kNotResizedYet = -1;
-}  // namespace main_window
+// One of the main window's two plug-in lists with what the window keeps for it: the grid, the
+// keep flags its clicks recorded and its rows as last captured for the filter. What the window
+// does with either list is written once, over this.
+struct TPluginList {
+    ListId id;
+    TStringGrid& grid;
+    KeepFlags& checkStates;
+    RowStore& originalData;
+};
 
 class TVantorelForm : public BaseWindow<TVantorelForm> {
 public:
@@ -97,9 +85,11 @@ public:
     TButton SelectAllLicsBtn, LoadProfileBtn, LoadConfigBtn, SelectAllDemoBtn, CleanBtn, LegacyBtn, ExitBtn;
     HWND HeaderLabel = nullptr;
     TStringGrid LicList, DemoList;
-    HWND Splitter = nullptr;
-    std::array<TButton, 5> EditPathBtns;  // EditVst3PathBtn, EditVstPathBtn, EditAAXPathBtn, EditAAUPathBtn, EditLunaPathBtn
-    std::array<HWND, 5> PathBoxes{};      // VST3PathBox, VSTPathBox, AAXPathBox, AAUPathBox, LunaPathBox
+    TSplitter Splitter;
+    // The footer's rows: EditVst3PathBtn, EditVstPathBtn, EditAAXPathBtn, EditAAUPathBtn, EditLunaPathBtn
+    std::array<TButton, main_window::kFooterRowCount> EditPathBtns;
+    // VST3PathBox, VSTPathBox, AAXPathBox, AAUPathBox, LunaPathBox
+    std::array<HWND, main_window::kFooterRowCount> PathBoxes{};
 
     // Handlers.
     void FormCreate();
@@ -129,6 +119,8 @@ public:
     // The system menu's "Preview clean-up..." and "Restore removed plug-ins...".
     void PreviewMenuClick();
     void RestoreMenuClick();
+    // The system menu's "Re-clean after updates..." (ui/reclean_form.cpp).
+    void RecleanMenuClick();
 
     // Methods the handlers share.
     void BuildPluginCatalogue();
@@ -140,6 +132,7 @@ public:
     void LoadConfig(const std::filesystem::path& file);
     // What a clean-up reads: the grids as shown, the Mono choice, the ticked folders.
     [[nodiscard]] CleanupInput CleanupInputAsShown() const;
+    [[nodiscard]] TPluginList PluginList(ListId id);
 
     // Read-back for tests and assistive checks.
     [[nodiscard]] int LicGridPanelWidth() const noexcept { return licPanelWidth_; }
@@ -166,6 +159,9 @@ private:
     TButton* ButtonById(int id);
     void SetPathCaption(int index);
     void ChooseFolder(int index);
+    void ListCellClick(ListId id, int column, int row);
+    void ReverseList(ListId id);
+    void RefreshLists();
     void PaintBands();
     LRESULT OnDrawItem(DRAWITEMSTRUCT& item);
 
@@ -178,27 +174,11 @@ private:
     int footerHeight_ = main_window::kFooterLayoutHeight;  // layout units
 };
 
-// Where the main window's controls stand, in pixels at a DPI, for a client size and the
-// positions that the last window resize or splitter drag left. The window lays itself out with
-// it at every resize and DPI change.
-struct MainWindowPlacement {
-    int dpi = 96;
-    int clientWidth = 0, clientHeight = 0;
-    // Pixels, or kNotResizedYet.
-    int licPanelWidth = main_window::kNotResizedYet;
-    int headerLabelX = main_window::kNotResizedYet;
-    int selectAllDemoX = main_window::kNotResizedYet;
-    int footerHeight = main_window::kFooterHeight;  // layout units
-    std::array<bool, 5> rowShown{};                  // the footer's rows, VST3 to LUNA
-};
+// Where the main window's controls stand, with its own header buttons (main_layout.h holds the
+// rules). The window lays itself out with it at every resize and DPI change.
+using MainWindowPlacement = main_window::Placement;
 
-struct MainWindowLayout {
-    std::vector<RECT> headerButtons;  // in the order of the window's table of buttons
-    RECT headerLabel{}, header{}, footer{}, licList{}, splitter{}, demoList{};
-    std::array<RECT, 5> editPathButtons{}, pathBoxes{};  // empty for hidden rows
-    int keepColumnWidth = 0;
-    int nameColumnInset = 0;  // a name column is this much narrower than its list
-
+struct MainWindowLayout : main_window::Layout {
     [[nodiscard]] RECT Button(TButton TVantorelForm::*which) const;
 };
 

@@ -146,8 +146,11 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& scratch)
 #endif
     r.out = ReadFile(outFile);
     r.err = ReadFile(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
+    // A service that the program started (Wine's Task Scheduler) may hold them open still; the
+    // next run writes them anew all the same.
+    std::error_code ec;
+    fs::remove(outFile, ec);
+    fs::remove(errFile, ec);
     return r;
 }
 
@@ -726,7 +729,7 @@ TEST_F(CliTree, WhichVersionAndHelp)
     EXPECT_EQ(Cli({"which", "uad pultec eqp-1a"}).code, 1);
 
     EXPECT_EQ(Cli({"--version"}).out, "11.8.2\n");
-    for (const char* command : {"profile", "plan", "clean", "restore", "which"}) {
+    for (const char* command : {"profile", "plan", "clean", "restore", "which", "schedule"}) {
         const CliResult help = Cli({command, "--help"});
         EXPECT_EQ(help.code, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("Usage: vantorel-cli ") + command, 0), 0u) << help.out;
@@ -735,5 +738,151 @@ TEST_F(CliTree, WhichVersionAndHelp)
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("restore REMOVAL_FOLDER"), std::string::npos);
 }
+
+// --if-needed, as a task runs it after every update: nothing to move leaves no trace at all;
+// something to move is the usual clean-up, after which there is nothing left to do.
+TEST_F(CliTree, CleanIfNeededLeavesNoTraceWhenNothingIsToMove)
+{
+    const std::vector<std::string> keepAll = {"--if-needed", "--yes", "--keep", "UAD Neve 1073 Preamp and EQ Collection",
+                                              "--keep", "UAD Neve 1073 Legacy EQ"};
+    const CliResult text = Cli(RunArgs("clean", keepAll));
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out, "Nothing to clean up.\n");
+    const CliResult data = Cli(RunArgs("clean", [&] { auto o = keepAll; o.push_back("--json"); return o; }()));
+    EXPECT_EQ(data.code, 0) << data.err;
+    const json nothing = Parse(data);
+    EXPECT_TRUE(nothing.at("removalDir").is_null());
+    EXPECT_TRUE(nothing.at("items").empty());
+    EXPECT_EQ(nothing.at("summary"), json::parse(R"({"moved": 0, "failed": 0})"));
+    EXPECT_EQ(Snapshot(root), original) << "no removal folder, no log, no record";
+
+    const CliResult clean = Cli(RunArgs("clean", {"--if-needed", "--yes", "--json"}));
+    ASSERT_EQ(clean.code, 0) << clean.err;
+    const json cleaned = Parse(clean);
+    EXPECT_GT(cleaned.at("summary").at("moved").get<int>(), 0);
+    const fs::path removal = RemovalFolder();
+    EXPECT_TRUE(fs::exists(removal / "Vantorel_run.jsonl"));
+    EXPECT_TRUE(fs::exists(P(cleaned.at("logFile").get<std::string>())));
+
+    const auto afterClean = Snapshot(root);
+    const CliResult again = Cli(RunArgs("clean", {"--if-needed", "--yes"}));
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, "Nothing to clean up.\n");
+    EXPECT_EQ(Snapshot(root), afterClean);
+}
+
+// A saved configuration is enough: its rows, as saved and in their order, are the lists. A
+// plug-in that came after it was saved is in no row and stays, where the profile would have
+// named it.
+TEST_F(CliTree, ConfigWithoutProfileUsesTheRowsAsSavedAndKeepsWhatNoRowNames)
+{
+    WriteFile(scratch / "keep.conf", "\xEF\xBB\xBF"
+              R"({"DemoList":[{"Checked":false,"Text":"UAD Neve 1073 Preamp and EQ Collection"}],)"
+              R"("LicList":[{"Checked":false,"Text":"UAD Pultec Passive EQ Collection"},)"
+              R"({"Checked":true,"Text":"UAD 4K Buss Compressor"}]})");
+    for (std::size_t k = 0; k < 3; ++k) Install(k, P("UAD EMT 140"));  // an update brought it
+    const std::string config = U8(scratch / "keep.conf");
+    auto noProfile = [&](const std::string& command, std::vector<std::string> extra) {
+        std::vector<std::string> a{command, "--config", config, "--desktop", U8(desktop)};
+        const auto f = FolderArgs();
+        a.insert(a.end(), f.begin(), f.end());
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    auto vst3 = [](const json& doc) {
+        std::map<std::string, json> items;
+        for (const auto& item : doc.at("items"))
+            if (item.at("tag") == "VST3") items[item.at("fileKey").get<std::string>()] = item;
+        return items;
+    };
+
+    const CliResult plan = Cli(noProfile("plan", {"--json"}));
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    auto items = vst3(Parse(plan));
+    EXPECT_EQ(items.at("UAD 4K Buss Compressor").at("outcome"), "stays");
+    EXPECT_EQ(items.at("UAD 4K Buss Compressor").at("matches"), json::parse(R"([
+        {"list": "LicList", "row": 1, "name": "UAD 4K Buss Compressor", "keep": "True"}])"));
+    EXPECT_EQ(items.at("UAD Pultec EQP-1A Legacy").at("outcome"), "removing");
+    EXPECT_EQ(items.at("UAD Neve 1073").at("outcome"), "removing");
+    EXPECT_EQ(items.at("UAD EMT 140").at("outcome"), "keeping");
+    EXPECT_TRUE(items.at("UAD EMT 140").at("notFound"));
+    // The profile names it (a demo): only the configuration's lists leave it alone.
+    const CliResult withProfile = Cli(RunArgs("plan", {"--json"}));
+    ASSERT_EQ(withProfile.code, 0) << withProfile.err;
+    EXPECT_EQ(vst3(Parse(withProfile)).at("UAD EMT 140").at("outcome"), "removing");
+
+    const CliResult clean = Cli(noProfile("clean", {"--yes", "--json"}));
+    ASSERT_EQ(clean.code, 0) << clean.err;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const fs::path emt = folders[k] / (P("UAD EMT 140").native() + P(kExtensions[k]).native());
+        const fs::path neve = folders[k] / (P("UAD Neve 1073").native() + P(kExtensions[k]).native());
+        EXPECT_TRUE(fs::exists(emt)) << U8(emt);
+        EXPECT_FALSE(fs::exists(neve)) << U8(neve);
+    }
+
+    // Neither a profile nor a configuration: nothing to build the lists from.
+    const CliResult neither = Cli({"plan", "--desktop", U8(desktop)});
+    EXPECT_EQ(neither.code, 2);
+    EXPECT_NE(neither.err.find("--config"), std::string::npos) << neither.err;
+}
+
+#ifndef _WIN32
+TEST_F(CliTree, ScheduleIsForWindowsOnly)
+{
+    const CliResult r = Cli({"schedule", "--show"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("Windows only"), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"schedule", "--help"}).code, 0);
+}
+#else
+// The whole round trip on the prefix's own Task Scheduler. Wine keeps the task's action but not
+// all of its definition (no logon trigger), so the definition itself is held by schedule_test.
+TEST_F(CliTree, ScheduleInstallsShowsAndRemovesTheTaskAndItsCopies)
+{
+    WriteFile(scratch / "keep.conf", "\xEF\xBB\xBF"
+              R"({"DemoList":[],"LicList":[{"Checked":true,"Text":"UAD 4K Buss Compressor"}],"Extra":1})");
+    const std::string config = U8(scratch / "keep.conf");
+    // What is broken changes nothing.
+    EXPECT_EQ(Cli({"schedule", "--config", U8(scratch / "missing.conf")}).code, 2);
+    EXPECT_EQ(Cli({"schedule", "--config", config, "--vst3", "relative\\folder"}).code, 2);
+    EXPECT_EQ(Cli({"schedule", "--show", "--remove"}).code, 2);
+    Cli({"schedule", "--remove"});  // whatever an earlier, broken run of this test left
+    json shown = Parse(Cli({"schedule", "--show", "--json"}));
+    ASSERT_FALSE(shown.at("exists").get<bool>());
+
+    std::vector<std::string> install = {"schedule", "--config", config, "--no-aax", "--json"};
+    const auto f = FolderArgs();
+    install.insert(install.end(), f.begin(), f.begin() + 4);
+    const CliResult made = Cli(install);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const json result = Parse(made);
+    const fs::path program = P(result.at("program").get<std::string>()), saved = P(result.at("config").get<std::string>());
+    EXPECT_EQ(program.filename(), "vantorel-cli.exe");
+    EXPECT_EQ(ReadFile(program), ReadFile("Z:" + std::string(VANTOREL_CLI_UNIX)));
+    // Saved anew from what was read: the member no configuration has is gone.
+    EXPECT_EQ(ReadFile(saved),
+              "\xEF\xBB\xBF" R"({"DemoList":[],"LicList":[{"Checked":true,"Text":"UAD 4K Buss Compressor"}]})");
+
+    shown = Parse(Cli({"schedule", "--show", "--json"}));
+    EXPECT_TRUE(shown.at("exists").get<bool>());
+    EXPECT_EQ(shown.at("task"), "\\Vantorel\\Re-clean plug-in folders");
+    const CliResult text = Cli({"schedule", "--show"});
+    EXPECT_NE(text.out.find("Last run: never"), std::string::npos) << text.out;
+
+    // The saved copy serves a clean as the task runs it.
+    const CliResult run = Cli({"clean", "--if-needed", "--yes", "--config", U8(saved), "--desktop", U8(desktop),
+                               "--vst3", U8(folders[0]), "--vst2", U8(folders[1]), "--no-aax", "--json"});
+    EXPECT_EQ(run.code, 0) << run.err;
+
+    const CliResult removed = Cli({"schedule", "--remove", "--json"});
+    ASSERT_EQ(removed.code, 0) << removed.err;
+    EXPECT_TRUE(Parse(removed).at("taskRemoved").get<bool>());
+    EXPECT_FALSE(fs::exists(program));
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists(program.parent_path()));
+    EXPECT_FALSE(fs::exists(saved.parent_path()));
+    EXPECT_FALSE(Parse(Cli({"schedule", "--show", "--json"})).at("exists").get<bool>());
+}
+#endif
 
 }  // namespace

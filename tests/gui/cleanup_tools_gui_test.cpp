@@ -10,8 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "cleanup/record.h"
+#include "config/config.h"
+#include "schedule/schedule.h"
 #include "ui/cleanup_tools.h"
 #include "ui/preview_form.h"
+#include "ui/reclean_form.h"
 
 namespace vantorel::testing {
 namespace {
@@ -277,10 +280,11 @@ TEST_F(CleanupTools, TheSystemMenuHoldsBothItemsBelowASeparatorAndEachOpensItsWi
 {
     TVantorelForm& f = CreateReady();
     const auto items = SystemMenu(f.Handle());
-    ASSERT_GE(items.size(), 3u);
-    EXPECT_TRUE(items[items.size() - 3].separator);
-    EXPECT_EQ(items[items.size() - 2].text, "Preview clean-up...");
-    EXPECT_EQ(items[items.size() - 1].text, "Restore removed plug-ins...");
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_TRUE(items[items.size() - 4].separator);
+    EXPECT_EQ(items[items.size() - 3].text, "Preview clean-up...");
+    EXPECT_EQ(items[items.size() - 2].text, "Restore removed plug-ins...");
+    EXPECT_EQ(items[items.size() - 1].text, "Re-clean after updates...");
 
     bool shown = false;
     WithPreview([&] { SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Preview clean-up..."), 0); },
@@ -575,6 +579,155 @@ TEST_F(CleanupTools, CancelStopsTheCleanUpAfterTheItemInHandAndTheRecordSaysWher
     f.RestoreMenuClick();
     EXPECT_EQ(Tree(plugins_), before);
     EXPECT_TRUE(prompts.errors.empty());
+}
+
+// --- Re-clean after updates ---------------------------------------------------------------------
+
+// The system's part of a re-clean, in the test's folders: the task is a state here.
+class ScriptedScheduleHost final : public platform::ScheduleHost {
+public:
+    explicit ScriptedScheduleHost(const fs::path& root) : root_(root)
+    {
+        fs::create_directories(root_ / "bin");
+        std::ofstream(root_ / "bin" / "vantorel-cli.exe", std::ios::binary) << "the command-line program";
+    }
+    bool Elevated() override { return true; }
+    fs::path RunningProgram() override { return root_ / "bin" / "vantorel.exe"; }
+    fs::path ProgramFolder() override { return root_ / "Program Files"; }
+    fs::path DataFolder() override { return root_ / "ProgramData"; }
+    std::string UserId() override { return "STUDIO\\mix"; }
+    platform::LocalTime Now() override { return {2026, 12, 13, 9, 0, 0, 0}; }
+    void MakeProtectedFolder(const fs::path& folder) override { fs::create_directories(folder); }
+    void WriteProtectedFile(const fs::path& file, std::string_view bytes) override
+    {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    void RemoveFile(const fs::path& file) override { fs::remove(file); }
+    bool RemoveFolderIfEmpty(const fs::path& folder) override { return fs::remove(folder) || !fs::exists(folder); }
+    void RegisterTask(const std::string&, const std::string&, const std::string& xml) override
+    {
+        if (refuse) throw platform::SystemError("Cannot register the task: the scheduler said no", 5);
+        task.exists = true;
+        task.definition = xml;
+    }
+    platform::TaskState QueryTask(const std::string&, const std::string&) override { return task; }
+    bool DeleteTask(const std::string&, const std::string&) override { return std::exchange(task, {}).exists; }
+
+    platform::TaskState task;
+    bool refuse = false;
+
+private:
+    fs::path root_;
+};
+
+class Reclean : public CleanupTools {
+protected:
+    void SetUp() override
+    {
+        CleanupTools::SetUp();
+        previous_ = SetScheduleHost(&host);
+    }
+    void TearDown() override
+    {
+        SetScheduleHost(previous_);
+        CleanupTools::TearDown();
+        std::error_code ec;
+        fs::remove_all(hostRoot_, ec);
+    }
+
+    // Opens the window from the system menu and runs step in it once it shows.
+    void WithReclean(TVantorelForm& f, const std::function<void(TRecleanForm&)>& step)
+    {
+        struct Script {
+            std::function<void(TRecleanForm&)> step;
+            bool ran = false;
+            int after = 0;
+        } script{step};
+        static Script* current = nullptr;
+        current = &script;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+            TRecleanForm* r = TRecleanForm::Showing();
+            if (!current || !r || !r->IsShowing() || !IsWindowVisible(r->Handle())) return;
+            if (!current->ran) {
+                current->ran = true;
+                current->step(*r);
+            } else if (++current->after > 60) {
+                r->Close();
+            }
+        });
+        SendMessageW(f.Handle(), WM_SYSCOMMAND, CommandOf(f.Handle(), "Re-clean after updates..."), 0);
+        KillTimer(nullptr, timer);
+        current = nullptr;
+        EXPECT_TRUE(script.ran) << "the window never showed";
+        EXPECT_LE(script.after, 60) << "the window did not close";
+    }
+
+    const fs::path hostRoot_ = desktop_.parent_path() / (desktop_.filename().native() + L"-schedule");
+    ScriptedScheduleHost host{hostRoot_};
+
+private:
+    platform::ScheduleHost* previous_ = nullptr;
+};
+
+TEST_F(Reclean, TickingSavesTheListsAsShownAndRegistersTheTaskUntickingRemovesIt)
+{
+    TVantorelForm& f = CreateReady();
+    Press(f.PathBoxes[2]);  // the AAX folder off: the task leaves it alone too
+    WithReclean(f, [&](TRecleanForm& r) {
+        EXPECT_EQ(WindowTextOf(r.Handle()), "Re-clean after updates");
+        EXPECT_FALSE(IsWindowEnabled(f.Handle())) << "modal";
+        EXPECT_FALSE(r.Ticked());
+        EXPECT_TRUE(Contains(WindowTextOf(r.InfoLabel), "Not set up.")) << WindowTextOf(r.InfoLabel);
+        Press(r.RecleanBox);
+        Press(r.OKBtn);
+    });
+    ASSERT_TRUE(host.task.exists) << (prompts.errors.empty() ? "" : prompts.errors.back());
+    EXPECT_EQ(ReadAll(host.DataFolder() / "Vantorel.conf"), ConfigText(f.DemoList.Model(), f.LicList.Model()));
+    EXPECT_EQ(ReadAll(host.ProgramFolder() / "vantorel-cli.exe"), "the command-line program");
+    EXPECT_TRUE(Contains(host.task.definition, "--vst3 &quot;" + platform::PathToUtf8(vst3_) + "&quot;"));
+    EXPECT_TRUE(Contains(host.task.definition, "--no-aax"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages.back(), "The plug-in folders are re-cleaned at every logon and once a day.");
+
+    // Shown as set up; Cancel changes nothing, whatever the box says.
+    const std::string saved = host.task.definition;
+    WithReclean(f, [&](TRecleanForm& r) {
+        EXPECT_TRUE(r.Ticked());
+        EXPECT_TRUE(Contains(WindowTextOf(r.InfoLabel), "it has not run yet")) << WindowTextOf(r.InfoLabel);
+        Press(r.RecleanBox);
+        Press(r.CancelBtn);
+    });
+    EXPECT_TRUE(host.task.exists);
+    EXPECT_EQ(host.task.definition, saved);
+
+    host.task.lastRun = platform::LocalTime{2026, 12, 13, 12, 0, 5, 0};
+    WithReclean(f, [&](TRecleanForm& r) {
+        EXPECT_TRUE(Contains(WindowTextOf(r.InfoLabel), "Last run: 2026-12-13 12:00:05, result 0 (done)."))
+            << WindowTextOf(r.InfoLabel);
+        Press(r.RecleanBox);
+        PressKey(r.RecleanBox, VK_RETURN);  // Enter is OK
+    });
+    EXPECT_FALSE(host.task.exists);
+    EXPECT_FALSE(fs::exists(host.DataFolder()));
+    EXPECT_FALSE(fs::exists(host.ProgramFolder()));
+    EXPECT_EQ(prompts.messages.back(), "The plug-in folders are no longer re-cleaned after updates.");
+    EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST_F(Reclean, AFailureGoesToTheErrorBoxAndLeavesNothingInstalled)
+{
+    TVantorelForm& f = CreateReady();
+    host.refuse = true;
+    WithReclean(f, [&](TRecleanForm& r) {
+        Press(r.RecleanBox);
+        Press(r.OKBtn);
+    });
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors.back(), "Cannot register the task: the scheduler said no");
+    EXPECT_FALSE(host.task.exists);
+    EXPECT_FALSE(fs::exists(host.DataFolder()));
+    EXPECT_FALSE(fs::exists(host.ProgramFolder()));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 }  // namespace

@@ -387,10 +387,10 @@ TEST_F(Lists, NameColumnsFollowTheirListsThroughResizesAndSplitterDrags)
     };
     // A drag of the real splitter with the mouse, to client x of the main window.
     auto drag = [&](int x) {
-        const RECT s = ChildRect(f.Splitter);
-        PostMessageW(f.Splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
-        PostMessageW(f.Splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<short>(x - s.left), 10));
-        PostMessageW(f.Splitter, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<short>(x - s.left), 10));
+        const RECT s = ChildRect(f.Splitter.Handle());
+        PostMessageW(f.Splitter.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
+        PostMessageW(f.Splitter.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<short>(x - s.left), 10));
+        PostMessageW(f.Splitter.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<short>(x - s.left), 10));
         PumpMessages();
     };
     struct Step {

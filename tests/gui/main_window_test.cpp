@@ -271,7 +271,7 @@ TEST(MainWindowLayout, EveryNumberFollowsTheDpi)
                 EXPECT_EQ(l.pathBoxes[i].left, px(33) + px(4)) << i;
             }
             EXPECT_LE(l.pathBoxes[2].bottom, p.clientHeight);
-            EXPECT_TRUE(IsRectEmpty(&l.pathBoxes[3]) && IsRectEmpty(&l.editPathButtons[4]));
+            EXPECT_TRUE(l.pathBoxes[3].Empty() && l.editPathButtons[4].Empty());
 
             // The lists fill the room between the bands, the splitter between them.
             EXPECT_EQ(l.licList.top, l.header.bottom);
@@ -308,6 +308,15 @@ TEST(MainWindowLayout, EveryNumberFollowsTheDpi)
     EXPECT_EQ(l.licList.right, 497);
     EXPECT_EQ(l.headerLabel.left, 362);
     EXPECT_EQ(l.Button(&TVantorelForm::SelectAllDemoBtn).left, 457);
+}
+
+// The layout's own scaling is portable; the window's fonts and frames scale with the system's
+// MulDiv. The two must agree to the pixel, or controls drift against their text.
+TEST(MainWindowLayout, ScalesAsTheSystemDoes)
+{
+    for (const int dpi : {72, 96, 120, 144, 168, 192, 240, 288})
+        for (int units = -100; units <= 1200; ++units)
+            ASSERT_EQ(main_window::Scaled(units, dpi), MulDiv(units, dpi, 96)) << units << " at " << dpi;
 }
 
 TEST_F(MainWindow, FollowsAChangeOfDpi)
