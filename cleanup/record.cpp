@@ -237,6 +237,10 @@ RunRecord::RunRecord(fs::path removalDir, Writer writer)
                 open_->file = std::make_unique<platform::AppendOnlyFile>(File());
             }
             open_->file->Append(line, durable_);
+            if (durable_ && !namesSynced_) {
+                platform::SyncFolders({removalDir_, removalDir_.parent_path()});
+                namesSynced_ = true;
+            }
         };
     }
 }
@@ -286,7 +290,39 @@ void RunRecord::Write(const std::string& line, bool durable)
 std::uint64_t RunRecord::Moving(Format format, const fs::path& source, const fs::path& destination, bool bundle,
                                 const ItemSize& size)
 {
-    const std::uint64_t id = nextId_;
+    const std::uint64_t id = Intend(format, source, destination, bundle, size);
+    WriteAhead();
+    return id;
+}
+
+std::uint64_t RunRecord::Intend(Format format, const fs::path& source, const fs::path& destination, bool bundle,
+                                const ItemSize& size)
+{
+    const std::uint64_t id = nextId_++;
+    intended_ += MovingLine(id, format, source, destination, bundle, size);
+    return id;
+}
+
+void RunRecord::WriteAhead()
+{
+    if (intended_.empty())
+        return;
+    // Whatever happens, these lines are done with: when the write fails, their ids are not
+    // given again.
+    std::string lines;
+    lines.swap(intended_);
+    Write(lines);
+}
+
+void RunRecord::Sync()
+{
+    if (open_->file)
+        open_->file->Sync();
+}
+
+std::string RunRecord::MovingLine(std::uint64_t id, Format format, const fs::path& source,
+                                  const fs::path& destination, bool bundle, const ItemSize& size) const
+{
     Json j;
     j["step"] = "moving";
     j["id"] = id;
@@ -297,9 +333,7 @@ std::uint64_t RunRecord::Moving(Format format, const fs::path& source, const fs:
     j["files"] = size.files;
     j["folders"] = size.folders;
     j["bytes"] = size.bytes;
-    Write(Line(j));
-    ++nextId_;
-    return id;
+    return Line(j);
 }
 
 namespace {
@@ -345,7 +379,13 @@ void RunRecord::Finished()
 
 void RunRecord::Restoring(std::uint64_t id)
 {
-    Write(Line(Step("restoring", id)));
+    IntendRestoring(id);
+    WriteAhead();
+}
+
+void RunRecord::IntendRestoring(std::uint64_t id)
+{
+    intended_ += Line(Step("restoring", id));
 }
 
 void RunRecord::Restored(std::uint64_t id)

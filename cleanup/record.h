@@ -1,7 +1,9 @@
 // The run record: a file in every removal folder that says, item by item, what was about to
-// move, from where to where, and whether it did. It is written ahead of each move and flushed
-// at each step, so a run that is killed leaves a record up to the item in flight. Restore reads
-// it to put every item back exactly where it was, and appends its own steps to it.
+// move, from where to where, and whether it did. The moves of a pass are written ahead together
+// and reach the disk before the first of them starts; how each ended is handed to the system at
+// once, and reaches the disk when the pass ends, after the moves themselves. So a run that is
+// killed or loses power leaves a record of every item that may have moved. Restore reads it to
+// put every item back exactly where it was, and appends its own steps to it.
 //
 // JSON lines, one object per line, UTF-8 (see cli/README.md):
 //   {"record":"Vantorel run record","version":2,"folders":{"VST3":"<absolute>","VST":"<absolute>"}}
@@ -83,8 +85,8 @@ RecordContents ReadRunRecord(const std::filesystem::path& file);
 
 class RunRecord {
 public:
-    // Writes one line; throws when it cannot. The line must survive the process when the call
-    // returns, and a line written ahead of a move must be on the disk (see Write).
+    // Writes one or more whole lines; throws when it cannot. The lines must survive the process
+    // when the call returns, and lines written ahead of a move must be on the disk (see Write).
     using Writer = std::function<void(std::string_view line)>;
 
     // The record of the run whose removal folder this is. The file is made at the first line
@@ -104,12 +106,23 @@ public:
     // removal folder.
     std::uint64_t Moving(Format format, const std::filesystem::path& source,
                          const std::filesystem::path& destination, bool bundle, const ItemSize& size);
+    // The same for many moves: each is only noted, and WriteAhead writes them all in one piece and
+    // waits once for the disk. When WriteAhead throws, none of them counts as written ahead.
+    std::uint64_t Intend(Format format, const std::filesystem::path& source,
+                         const std::filesystem::path& destination, bool bundle, const ItemSize& size);
+    void WriteAhead();
+    // Waits until every line written so far is on the disk (the lines of how moves ended are
+    // only handed to the system). Whoever moved items makes the moves themselves durable first,
+    // or a lost machine could keep a "moved" whose move it lost.
+    void Sync();
     void Moved(std::uint64_t id);
     void MoveFailed(std::uint64_t id, std::string_view error);
     void Cancelled(Format format, int pass, const std::filesystem::path& before);
     void Finished();  // also closes the file; a later line opens it again
     // Restore's steps, appended to the record it read. The next id continues after `lastId`.
+    // IntendRestoring notes the line for WriteAhead, as Intend does for a clean-up's moves.
     void Restoring(std::uint64_t id);
+    void IntendRestoring(std::uint64_t id);
     void Restored(std::uint64_t id);
     void RestoreFailed(std::uint64_t id, std::string_view error);
     void ContinueAfter(std::uint64_t lastId) { nextId_ = lastId + 1; }
@@ -118,13 +131,18 @@ private:
     // A line that says what is about to happen is on the disk before the call returns. A line
     // that says how a move ended is only handed to the system: a lost machine may take it away,
     // which leaves that item in flight, and in-flight items are settled from the disk. The next
-    // durable line takes it to the disk anyway. One wait per move instead of two.
+    // durable line takes it to the disk anyway. The first wait also takes the record's own name
+    // and the removal folder's to the disk, without which the lines would be lost with them.
     void Write(const std::string& line, bool durable = true);
+    std::string MovingLine(std::uint64_t id, Format format, const std::filesystem::path& source,
+                           const std::filesystem::path& destination, bool bundle, const ItemSize& size) const;
 
     std::filesystem::path removalDir_;
     Writer writer_;
     bool started_ = false;
     bool durable_ = true;  // of the line being written, for the file's own writer
+    bool namesSynced_ = false;
+    std::string intended_;  // lines noted for WriteAhead
     std::uint64_t nextId_ = 1;
     PerFormat<std::filesystem::path> folders_;
     struct Open;

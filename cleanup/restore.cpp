@@ -308,8 +308,38 @@ void MoveBack(const RestoredItem& item)
         platform::MoveDirectoryNoReplace(item.inRemoval, item.home);
 }
 
-// Restores one item; records it ahead and after when there is a record.
-void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord)
+// The folders a restore's moves change, made durable when the moves of a format are done.
+struct Touched {
+    std::set<fs::path> into, outOf;
+
+    void Note(const RestoredItem& item)
+    {
+        // The folders about to be made, and the one that gets the first of them.
+        fs::path p = item.home.parent_path();
+        while (!Exists(p) && p.has_relative_path() && p != p.parent_path()) {
+            into.insert(p);
+            p = p.parent_path();
+        }
+        into.insert(p);
+        outOf.insert(item.inRemoval.parent_path());
+    }
+};
+
+// The moves reach the disk, and only then the lines that say how they ended: a lost machine
+// never keeps a "restored" whose move it lost.
+void MakeDurable(Touched& touched, RunRecord& record)
+{
+    std::vector<fs::path> folders(touched.into.begin(), touched.into.end());
+    folders.insert(folders.end(), touched.outOf.begin(), touched.outOf.end());
+    platform::SyncFolders(folders);
+    touched = {};
+    record.Sync();
+}
+
+// Moves one item back, or says why not; records when it is back. aheadError: why its
+// "restoring" line could not be written, in which case it is not touched.
+void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                 const std::string& aheadError, Touched& touched)
 {
     RestoredItem& item = c.item;
     item.result = RestoreResult::Failed;
@@ -318,30 +348,31 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
             const RecordedItem& rec = *c.recorded;
             if (!c.refusal.empty()) {
                 item.error = c.refusal + "; nothing of it was touched";
-            } else {
-                const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
-                                      rec.state == RecordedState::MoveFailed;
-                Settle(item, rec, c.ownsAway, options.planOnly);
-                if (!c.ownsAway || !Exists(item.inRemoval)) {
-                    if (Exists(item.home) && (inFlight || !item.settled.empty())) {
-                        item.result = RestoreResult::Restored;  // it never left, or it was back already
-                        if (record && !options.planOnly)
-                            record->Restored(rec.id);
-                        return;
-                    }
-                    item.error = Quoted(item.inRemoval) + (c.ownsAway ? " is not in the removal folder"
-                                                                      : " holds another item of the run record");
-                    // Below: the failure goes into the record.
-                } else if (const auto found = TryMeasure(item.inRemoval); !found || *found != rec.size) {
-                    item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
-                                 Figures(rec.size) + ", it holds " +
-                                 (found ? Figures(*found) : std::string("what cannot be read")) +
-                                 "; it stays in the removal folder";
-                }
+                return;
             }
-            if (!item.error.empty()) {
-                if (record && !options.planOnly)
-                    record->RestoreFailed(rec.id, item.error);
+            if (record && !aheadError.empty())
+                throw std::runtime_error(aheadError);
+            if (record)
+                touched.Note(item);
+            const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
+                                  rec.state == RecordedState::MoveFailed;
+            Settle(item, rec, c.ownsAway, options.planOnly);
+            if (!c.ownsAway || !Exists(item.inRemoval)) {
+                if (Exists(item.home) && (inFlight || !item.settled.empty())) {
+                    item.result = RestoreResult::Restored;  // it never left, or it was back already
+                    if (record && !options.planOnly)
+                        record->Restored(rec.id);
+                    return;
+                }
+                item.error = Quoted(item.inRemoval) + (c.ownsAway ? " is not in the removal folder"
+                                                                  : " holds another item of the run record");
+                return;
+            }
+            if (const auto found = TryMeasure(item.inRemoval); !found || *found != rec.size) {
+                item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
+                             Figures(rec.size) + ", it holds " +
+                             (found ? Figures(*found) : std::string("what cannot be read")) +
+                             "; it stays in the removal folder";
                 return;
             }
         } else if (!IsFolder(options.folders[item.format])) {
@@ -358,8 +389,6 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
             item.result = RestoreResult::Planned;
             return;
         }
-        if (record)
-            record->Restoring(c.recorded->id);
         MoveBack(item);
         item.result = RestoreResult::Restored;
         if (record) {
@@ -373,6 +402,15 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
         item.result = RestoreResult::Failed;
         item.error = e.what();
     }
+}
+
+// Restores one item. Every item of the record gets a line that says how it ended, so that one
+// written ahead is not taken for one in flight.
+void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                const std::string& aheadError, Touched& touched)
+{
+    MoveOneBack(c, options, record, fromRecord, aheadError, touched);
+    const RestoredItem& item = c.item;
     if (record && !options.planOnly && item.result != RestoreResult::Restored && c.recorded) {
         try {
             record->RestoreFailed(c.recorded->id, item.error);
@@ -642,6 +680,23 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             log.AddLog(InfoOf(format).restoreHeader);
             log.AddLog(SeparatorLine);
         }
+        // The format's moves are written ahead together, with one wait for the disk. An item that
+        // turns out to need none gets its "restore failed" line, or, cut short, is settled as in
+        // flight by a later restore, which finds it where it is. A refused item is not touched.
+        RunRecord* writing = record && !options.planOnly ? &*record : nullptr;
+        std::string aheadError;
+        if (writing) {
+            for (const auto& c : candidates) {
+                if (c.item.format == format && c.refusal.empty())
+                    writing->IntendRestoring(c.recorded->id);
+            }
+            try {
+                writing->WriteAhead();
+            } catch (const std::exception& e) {
+                aheadError = e.what();
+            }
+        }
+        Touched touched;
         for (auto& c : candidates) {
             if (c.item.format != format)
                 continue;
@@ -654,13 +709,15 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             ++index;
             if (!options.planOnly)
                 log.AddLog("Restoring   " + c.item.name);
-            RestoreOne(c, options, record && !options.planOnly ? &*record : nullptr, report.fromRecord);
+            RestoreOne(c, options, writing, report.fromRecord, aheadError, touched);
             if (!options.planOnly && !c.item.error.empty())
                 log.AddLog("Error restoring " + c.item.name + ". " + c.item.error);
             if (observer)
                 observer->ItemFinished(c.item);
             done.push_back(c.item);
         }
+        if (writing)
+            MakeDurable(touched, *writing);
     }
     report.items = std::move(done);
 

@@ -22,6 +22,14 @@ void CopyHeartbeat() noexcept
     }
 }
 
+void SyncFolders(const std::vector<fs::path>& folders)
+{
+    for (const auto& folder : folders) {
+        const int error = detail::SyncFolder(folder);
+        if (error != 0 && !detail::IsNotFound(error)) detail::Fail("Cannot write " + detail::Quote(folder), error);
+    }
+}
+
 void CreateDirectories(const fs::path& folder)
 {
     const auto isFolder = [&] {

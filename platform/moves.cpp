@@ -223,6 +223,20 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
     }
     CheckCopy(from, entries, directory, copy, source.size);
     if (directory) ApplyAttributes(entries, source, copy);
+    // The copy's names are on the disk before it takes the real name, and that name before any of
+    // the source goes: a lost machine then leaves the whole item in one place at least.
+    std::vector<fs::path> copyFolders;
+    if (directory) {
+        copyFolders.push_back(copy.root());
+        for (const TreeEntry& e : entries) {
+            if (e.kind == Kind::Directory) copyFolders.push_back(copy.root() / e.relative);
+        }
+    } else {
+        copyFolders.push_back(to.parent_path());
+    }
+    for (const fs::path& folder : copyFolders) {
+        if (const int error = detail::SyncFolder(folder)) copy.Fail(error);
+    }
 
     // Only a complete copy takes the real name.
     if (const int error = detail::RenameNoReplace(copy.root(), to)) copy.Fail(error);
@@ -239,6 +253,7 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
         }
         copy.Fail(error, reason);
     };
+    if (const int error = detail::SyncFolder(to.parent_path())) takeCopyBack(error, {});
     if (const int error = detail::RenameNoReplace(from, deleting)) {
         takeCopyBack(error, error == detail::kErrorExists ? Quote(deleting) + " already exists" : std::string());
     }

@@ -193,6 +193,12 @@ void MoveFileNoReplace(const fs::path& from, const fs::path& to);
 // "Copied ... but cannot remove ...": nothing is ever lost. Throws SystemError.
 void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
 
+// Waits until what was made, renamed or removed in each folder is on the disk, so that it
+// survives a lost machine (POSIX: each folder synced; Windows: nothing, since its file systems
+// journal names in order and the next flush of a file takes them along). A folder that is gone
+// is passed over. Throws SystemError "Cannot write "<folder>": <the system's text>".
+void SyncFolders(const std::vector<fs::path>& folders);
+
 // Deletes what lies at path, a folder with everything below it, read-only entries too, never
 // following a link. Nothing there is fine. Throws SystemError naming the entry that stayed.
 void RemoveTree(const fs::path& path);

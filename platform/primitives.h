@@ -82,5 +82,8 @@ int RenameNoReplace(const fs::path& from, const fs::path& to);
 int RenameWithinVolume(const fs::path& from, const fs::path& to);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
+// Waits until the names made, renamed or removed in the folder are on the disk. Nothing to do
+// where the file system journals names in order and a file's flush takes them along (Windows).
+int SyncFolder(const fs::path& folder);
 
 }  // namespace vantorel::platform::detail

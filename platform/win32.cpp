@@ -463,10 +463,18 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+// The result of an operation the seam was told of.
+static int Done(bool ok)
+{
+    const int error = ok ? 0 : static_cast<int>(GetLastError());
+    fault::After(error);
+    return error;
+}
+
 int CreateFolder(const fs::path& folder, bool /*ownerOnly*/)
 {
-    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
-    return CreateDirectoryW(Long(folder).c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::CreateFolder, folder)) return error;
+    return Done(CreateDirectoryW(Long(folder).c_str(), nullptr));
 }
 
 // The system's copy calls back between chunks: the heartbeat lets a window answer meanwhile.
@@ -508,10 +516,16 @@ int Flush(const fs::path& file)
 
 int CopyOneFile(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Copy)) return error;
+    if (const int error = fault::Before(fault::Operation::Copy, from, to)) return error;
     if (!CopyFileExW(Long(from).c_str(), Long(to).c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
-        return Taken(GetLastError());
+        const int error = Taken(GetLastError());
+        // What was written stays for the caller to remove; a name taken before is not ours.
+        fault::After(error == ERROR_ALREADY_EXISTS || GetFileAttributesW(Long(to).c_str()) == INVALID_FILE_ATTRIBUTES
+                         ? error
+                         : 0);
+        return error;
     }
+    fault::After(0);
     // The system writes the whole file in one call; a failing write is reported at its end.
     if (const int error = fault::Before(fault::Operation::Write)) return error;
     return Flush(to);
@@ -519,17 +533,24 @@ int CopyOneFile(const fs::path& from, const fs::path& to)
 
 int Remove(const fs::path& path, Kind kind)
 {
-    if (const int error = fault::Before(fault::Operation::Delete)) return error;
-    return DeleteEntry(path, kind == Kind::Directory) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::Delete, path)) return error;
+    return Done(DeleteEntry(path, kind == Kind::Directory));
 }
 
 int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+    if (const int error = fault::Before(fault::Operation::Rename, from, to)) return error;
     // MoveFileExW would take a name that differs only in case, the item's own among them.
-    if (GetFileAttributesW(Long(to).c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
-    if (const auto error = static_cast<int>(GetLastError()); !IsNotFound(error)) return error;
-    return MoveFileExW(Long(from).c_str(), Long(to).c_str(), 0) ? 0 : Taken(GetLastError());
+    int error = 0;
+    if (GetFileAttributesW(Long(to).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        error = ERROR_ALREADY_EXISTS;
+    } else if (const auto looked = static_cast<int>(GetLastError()); !IsNotFound(looked)) {
+        error = looked;
+    } else if (!MoveFileExW(Long(from).c_str(), Long(to).c_str(), 0)) {
+        error = Taken(GetLastError());
+    }
+    fault::After(error);
+    return error;
 }
 
 // Wine decides "same device" by the Linux file system behind a drive letter and may answer a
@@ -546,10 +567,15 @@ int RenameWithinVolume(const fs::path& from, const fs::path& to)
 
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
 {
-    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
+    if (const int error = fault::Before(fault::Operation::Attributes, folder)) return error;
     constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return SetFileAttributesW(Long(folder).c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+    return Done(SetFileAttributesW(Long(folder).c_str(), attributes & kCopied));
+}
+
+int SyncFolder(const fs::path& /*folder*/)
+{
+    return 0;
 }
 
 }  // namespace detail

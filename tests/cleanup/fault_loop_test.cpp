@@ -1,9 +1,11 @@
 // One whole clean-up, run again and again while the 1st, 2nd, 3rd ... operation of the platform
 // layer fails (once, or from there on as on a disk that has gone away) or stops there as a kill
-// would, until a run meets no fault. After every run, restore (with the seam disarmed) must give
-// back the plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in
-// the removal folder. The writes of the run record and of the log are counted too, so a full
-// disk can strike between any two steps of the write-ahead discipline.
+// would, or as a power cut would, which also takes away whatever no wait for the disk covered,
+// until a run meets no fault. After every run, restore (with the seam disarmed) must give back the
+// plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in the
+// removal folder. The writes of the run record and of the log are counted too, so a full disk can
+// strike between any two steps of the write-ahead discipline. A power cut also strikes at every
+// step of a whole restore, which a second restore must then finish.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -203,6 +205,17 @@ public:
     Clock clock = [this] { return test::At(14, 23, ticks++ % 60); };
 };
 
+const char* ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::FailOnce: return "fail once";
+    case Mode::FailOnward: return "fail onward";
+    case Mode::Crash: return "crash";
+    case Mode::PowerLoss: return "power cut";
+    }
+    return "";
+}
+
 int Injected(Mode mode)
 {
 #ifdef _WIN32
@@ -244,6 +257,12 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
             }
             counted = fault::Count();
         }
+        if (mode == Mode::PowerLoss) {
+            // Also after a run that completed: then everything must be on the disk already.
+            fault::LosePower();
+            if (crashed)
+                report.reset();
+        }
         ++runs;
         clean = counted < at;
         if (clean) {
@@ -257,7 +276,7 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (report) {
             // A failure that says what it left where is settled by restore, checked below.
             std::set<fs::path> leftTwo;
-            for (const auto& step : report->steps) {
+            for (const auto& step : report->Steps()) {
                 if (step.error.find("Copied ") != std::string::npos ||
                     step.error.find("stays as well") != std::string::npos ||
                     step.error.find("partial copy") != std::string::npos)
@@ -310,9 +329,7 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (HasFailure())
             break;
     }
-    std::printf("[ fault loop ] %s: %ld runs%s\n",
-                mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
-                other ? ", across volumes" : ", one volume only");
+    std::printf("[ fault loop ] %s: %ld runs%s\n", ModeName(mode), runs, other ? ", across volumes" : ", one volume only");
 }
 
 // Folders left in the removal folder: a restore that stopped before it could tidy must not leave
@@ -367,6 +384,8 @@ TEST_P(FaultLoop, EveryFaultInARestoreIsSettledByTheNext)
             }
             counted = fault::Count();
         }
+        if (mode == Mode::PowerLoss)
+            fault::LosePower();
         ++runs;
         clean = counted < at;
 
@@ -384,16 +403,17 @@ TEST_P(FaultLoop, EveryFaultInARestoreIsSettledByTheNext)
         if (HasFailure())
             break;
     }
-    std::printf("[ fault loop ] restore, %s: %ld runs%s\n",
-                mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
+    std::printf("[ fault loop ] restore, %s: %ld runs%s\n", ModeName(mode), runs,
                 other ? ", across volumes" : ", one volume only");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop, ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash),
+INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop,
+                         ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash, Mode::PowerLoss),
                          [](const ::testing::TestParamInfo<Mode>& p) {
                              return p.param == Mode::FailOnce     ? std::string("FailOnceNoSpace")
                                     : p.param == Mode::FailOnward ? std::string("FailOnwardAccessDenied")
-                                                                     : std::string("Crash");
+                                    : p.param == Mode::Crash      ? std::string("Crash")
+                                                                  : std::string("PowerLoss");
                          });
 
 }  // namespace

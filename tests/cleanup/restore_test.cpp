@@ -336,7 +336,7 @@ TEST_F(RecordAndRestore, TheObserverIsToldEveryPassAndItem)
     EXPECT_EQ(std::vector<std::string>(progress.events.begin() + 5, progress.events.end()),
               (std::vector<std::string>{"VST3 pass 2: 1", "0 UAD Kept", "kept", "VST pass 1: 1", "0 UAD Gone", "moved",
                                         "VST pass 2: 0"}));
-    EXPECT_EQ(report.steps.size(), 4u);
+    EXPECT_EQ(report.StepCount(), 4u);
     EXPECT_EQ(report.Items().size(), 3u);
     EXPECT_EQ(report.Count(ItemResult::Moved), 2u);
 }
