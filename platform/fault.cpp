@@ -245,7 +245,10 @@ int Before(Operation operation, const fs::path& path, const fs::path& to)
 
 void After(int error)
 {
-    if (!pending)
+    // Unarmed, the thread's own state is not even looked at: threads of a program that never
+    // arms the seam must not pay for it, nor make it, which MinGW's thread-local storage does
+    // badly when many threads come and go.
+    if (!armed.load(std::memory_order_relaxed) || !pending)
         return;
     // One left by an operation that a Crash cut short is not this operation's.
     if (error == 0 && armed.load(std::memory_order_relaxed)) {
