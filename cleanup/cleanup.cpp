@@ -174,6 +174,9 @@ struct RunContext {
     RunObserver* observer;
     std::set<fs::path> madeFolders;
     std::vector<fs::path> moved;  // sources and destinations of the items moved, as the sub-path rule reads them
+    // What the moves of the pass changed: the folders renamed into (and those made on the way to
+    // them) and out of, made durable when the pass ends.
+    std::set<fs::path> into, outOf;
 
     RunContext(const CleanupInput& in, const fs::path& removal, CleanupLog& l, RunReport* rep, RunRecord* rec,
                RunObserver* obs)
@@ -187,10 +190,50 @@ struct RunContext {
     {
         if (madeFolders.count(folder) != 0)
             return;
+        // Whichever of them this makes, its name lies in the folder above.
+        const fs::path top = removalDir.parent_path();
+        for (fs::path p = folder; p != top && p.has_relative_path() && p != p.parent_path(); p = p.parent_path())
+            into.insert(p);
+        into.insert(top);
         platform::CreateDirectories(folder);
         madeFolders.insert(folder);
     }
+
+    // The moves of the pass reach the disk, and only then the lines that say how they ended: a
+    // lost machine never keeps a "moved" without its move.
+    void EndPass()
+    {
+        if (!record || (into.empty() && outOf.empty()))
+            return;
+        std::vector<fs::path> folders(into.begin(), into.end());
+        folders.insert(folders.end(), outOf.begin(), outOf.end());
+        platform::SyncFolders(folders);
+        into.clear();
+        outOf.clear();
+        record->Sync();
+    }
 };
+
+// What a pass settles for an item before the first of its moves: its decision, and for an item
+// that goes, its line written ahead, or why it cannot move.
+struct Prepared {
+    Decision decision;
+    std::uint64_t id = 0;  // in the run record
+    std::string error;
+};
+
+// An item's name without its extension: what the catalogue knows it by.
+fs::path::string_type KeyNative(const fs::path& source)
+{
+    const auto name = source.filename().native();
+    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
+    return dot == fs::path::string_type::npos ? name : name.substr(0, dot);
+}
+
+std::string KeyOf(const fs::path& source)
+{
+    return platform::PathToUtf8(KeyNative(source));
+}
 
 // The listed entries, complete before anything moves.
 std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
@@ -202,9 +245,7 @@ std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
 std::optional<PlannedItem> DescribeItem(const ScanRoot& root, const fs::path& source, Format format,
                                         const fs::path& removalDir)
 {
-    const auto name = source.filename().native();
-    const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
-    const auto keyNative = dot == fs::path::string_type::npos ? name : name.substr(0, dot);
+    const auto keyNative = KeyNative(source);
     PlannedItem item;
     item.fileKey = platform::PathToUtf8(keyNative);
     if (item.fileKey.rfind("UAD", 0) != 0)
@@ -240,18 +281,17 @@ std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const 
     return items;
 }
 
-void MoveItem(RunContext& run, ItemRecord& rec)
+void MoveItem(RunContext& run, ItemRecord& rec, const Prepared& prepared)
 {
     if (rec.destination.empty())
         throw std::runtime_error(rec.destinationError);
-    run.MakeFolder(rec.destination.parent_path());
-    std::uint64_t id = 0;
-    if (run.record) {
-        // Written ahead: an item whose record cannot be written does not move.
-        const ItemSize size = MeasureItem(rec.source);
-        id = run.record->Moving(rec.format, rec.source, rec.destination, !ListsFiles(rec.format), size);
-    }
+    // An item whose record could not be written does not move.
+    if (!prepared.error.empty())
+        throw std::runtime_error(prepared.error);
+    const std::uint64_t id = prepared.id;
     try {
+        run.MakeFolder(rec.destination.parent_path());
+        run.outOf.insert(rec.source.parent_path());
         if (run.observer)
             run.observer->MoveStarting(rec);
         // Both moves leave the item whole in exactly one place, whatever fails.
@@ -281,6 +321,38 @@ void MoveItem(RunContext& run, ItemRecord& rec)
     }
 }
 
+// Decides every item of the pass, and writes the moves ahead in one piece.
+std::vector<Prepared> Prepare(RunContext& run, const std::vector<PlannedItem>& items)
+{
+    std::vector<Prepared> prepared(items.size());
+    bool anyAhead = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlannedItem& item = items[i];
+        Prepared& p = prepared[i];
+        p.decision = run.decider.Decide(item.fileKey);
+        if (!run.record || p.decision.outcome != Outcome::Removing || item.destination.empty())
+            continue;
+        try {
+            const ItemSize size = MeasureItem(item.source);
+            p.id = run.record->Intend(item.format, item.source, item.destination, !ListsFiles(item.format), size);
+            anyAhead = true;
+        } catch (const std::exception& e) {
+            p.error = e.what();
+        }
+    }
+    if (anyAhead) {
+        try {
+            run.record->WriteAhead();
+        } catch (const std::exception& e) {
+            for (Prepared& p : prepared) {
+                if (p.id != 0 && p.error.empty())
+                    p.error = e.what();
+            }
+        }
+    }
+    return prepared;
+}
+
 // One pass; false when the observer asked to stop, with the report saying where.
 bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
              const std::vector<fs::path>* listed = nullptr)
@@ -288,6 +360,8 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
     const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir, listed);
     if (run.observer)
         run.observer->PassStarted(format, pass, items.size());
+    std::vector<Prepared> prepared = Prepare(run, items);
+    bool stopped = false;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const PlannedItem& item = items[index];
         if (run.observer && run.observer->StopRequested()) {
@@ -297,23 +371,24 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
                 run.report->stoppedInPass = pass;
                 run.report->stoppedBefore = item.source;
             }
-            return false;
+            stopped = true;
+            break;
         }
         if (run.observer)
             run.observer->ItemStarted(item, index);
         ItemRecord rec;
         static_cast<PlannedItem&>(rec) = item;
         rec.pass = pass;
+        rec.decision = std::move(prepared[index].decision);
         run.log.AddLog("Processing " + item.fileKey);
         try {
-            rec.decision = run.decider.Decide(item.fileKey);
             if (rec.decision.NotFound())
                 run.log.AddLog(item.fileKey + " not found in List!");
             if (rec.decision.outcome == Outcome::Keeping) {
                 run.log.AddLog("Keeping    " + item.fileKey);
             } else if (rec.decision.outcome == Outcome::Removing) {
                 run.log.AddLog("Removing   " + item.fileKey);
-                MoveItem(run, rec);
+                MoveItem(run, rec, prepared[index]);
             }
         } catch (const std::exception& e) {
             rec.result = ItemResult::Failed;
@@ -327,9 +402,10 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
         if (run.observer)
             run.observer->ItemFinished(rec);
         if (run.report)
-            run.report->steps.push_back(std::move(rec));
+            run.report->Add(rec);
     }
-    return true;
+    run.EndPass();
+    return !stopped;
 }
 
 ScanRoot RootOf(const fs::path& folder)
@@ -419,28 +495,93 @@ std::string_view ItemResultName(ItemResult result)
     return "";
 }
 
+namespace {
+std::size_t HashOf(Format format, const fs::path::string_type& source)
+{
+    return std::hash<fs::path::string_type>{}(source) ^ static_cast<std::size_t>(format);
+}
+}  // namespace
+
+void RunReport::Add(const ItemRecord& step)
+{
+    const auto index = static_cast<std::uint32_t>(steps_.size());
+    Kept& k = steps_.emplace_back();
+    k.source = step.source.native();
+    k.destination = step.destination.native();
+    if (!step.destinationError.empty() || !step.error.empty())
+        k.errors = std::make_unique<std::pair<std::string, std::string>>(step.destinationError, step.error);
+    k.format = step.format;
+    k.pass = static_cast<std::uint8_t>(step.pass);
+    k.result = step.result;
+    const Decision& d = step.decision;
+    k.outcome = d.outcome;
+    k.demo = d.demo;
+    k.licensed = d.licensed;
+    k.inCatalogue = d.inCatalogue;
+    k.mono = d.mono;
+    k.keepMono = d.keepMono;
+    const std::size_t hash = HashOf(step.format, step.source.native());
+    const auto [first, last] = itemByHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const Kept& latest = steps_[items_[it->second]];
+        if (latest.format == step.format && latest.source == step.source.native()) {
+            items_[it->second] = index;
+            return;
+        }
+    }
+    itemByHash_.emplace(hash, static_cast<std::uint32_t>(items_.size()));
+    items_.push_back(index);
+}
+
+ItemRecord RunReport::Step(std::size_t index) const
+{
+    const Kept& k = steps_.at(index);
+    ItemRecord r;
+    r.format = k.format;
+    r.tag = std::string(InfoOf(k.format).tag);
+    r.source = k.source;
+    r.fileKey = KeyOf(r.source);
+    r.destination = k.destination;
+    if (k.errors) {
+        r.destinationError = k.errors->first;
+        r.error = k.errors->second;
+    }
+    r.decision.outcome = k.outcome;
+    r.decision.demo = k.demo;
+    r.decision.licensed = k.licensed;
+    r.decision.inCatalogue = k.inCatalogue;
+    r.decision.mono = k.mono;
+    r.decision.keepMono = k.keepMono;
+    r.pass = k.pass;
+    r.result = k.result;
+    return r;
+}
+
+std::vector<ItemRecord> RunReport::Steps() const
+{
+    std::vector<ItemRecord> steps;
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        steps.push_back(Step(i));
+    return steps;
+}
+
 std::vector<ItemRecord> RunReport::Items() const
 {
     std::vector<ItemRecord> items;
-    std::map<std::pair<Format, fs::path>, std::size_t> at;
-    for (const auto& step : steps) {
-        const auto key = std::make_pair(step.format, step.source);
-        const auto found = at.find(key);
-        if (found == at.end()) {
-            at.emplace(key, items.size());
-            items.push_back(step);
-        } else {
-            items[found->second] = step;
-        }
-    }
+    ForEachItem([&](const ItemRecord& r) { items.push_back(r); });
     return items;
+}
+
+void RunReport::ForEachItem(const std::function<void(const ItemRecord&)>& visit) const
+{
+    for (const std::uint32_t index : items_)
+        visit(Step(index));
 }
 
 std::size_t RunReport::Count(ItemResult result) const
 {
-    const auto items = Items();
-    return static_cast<std::size_t>(
-        std::count_if(items.begin(), items.end(), [&](const ItemRecord& r) { return r.result == result; }));
+    return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(),
+                                                  [&](std::uint32_t i) { return steps_[i].result == result; }));
 }
 
 RunNames NameRun(const fs::path& desktop, const Clock& clock)
@@ -491,6 +632,13 @@ RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, 
                          RunObserver* observer, const RunListing* listing)
 {
     RunReport report;
+    if (record) {
+        PerFormat<fs::path> walked;
+        for (const FormatInfo& info : Formats)
+            if (ShouldProcess(input.folders[info.format]))
+                walked[info.format] = input.folders[info.format].folder;
+        record->PluginFolders(walked);
+    }
     RunContext run(input, removalDir, log, &report, record, observer);
     for (const FormatInfo& info : Formats) {
         const CleanupFolderInput& folder = input.folders[info.format];

@@ -13,10 +13,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -138,16 +143,41 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
+// What a run did, step by step. A run may meet tens of thousands of items, twice: the report
+// keeps each step compactly and gives it out as an ItemRecord when asked. Decisions keep their
+// verdicts but not the explanation (licenceNames and matches are empty): the plan shows why.
 struct RunReport {
-    std::vector<ItemRecord> steps;  // every item of every pass, in the order handled
     bool cancelled = false;
     std::optional<Format> stoppedIn;  // where a cancelled run stopped
     int stoppedInPass = 0;
     std::filesystem::path stoppedBefore;  // the first item not handled
 
+    void Add(const ItemRecord& step);
+    // Every item of every pass, in the order handled.
+    [[nodiscard]] std::size_t StepCount() const noexcept { return steps_.size(); }
+    [[nodiscard]] ItemRecord Step(std::size_t index) const;
+    [[nodiscard]] std::vector<ItemRecord> Steps() const;
     // One record per item, the last pass's word on it, in the order first met.
     [[nodiscard]] std::vector<ItemRecord> Items() const;
+    // The same one at a time, without holding them all.
+    void ForEachItem(const std::function<void(const ItemRecord&)>& visit) const;
+    [[nodiscard]] std::size_t ItemCount() const noexcept { return items_.size(); }
     [[nodiscard]] std::size_t Count(ItemResult result) const;
+
+private:
+    struct Kept {
+        std::filesystem::path::string_type source, destination;
+        std::unique_ptr<std::pair<std::string, std::string>> errors;  // destinationError, error; mostly none
+        Format format = Format::Vst3;
+        std::uint8_t pass = 1;
+        ItemResult result = ItemResult::Kept;
+        Outcome outcome = Outcome::Keeping;
+        CheckResult demo{false, false}, licensed{true, false};
+        bool inCatalogue = false, mono = false, keepMono = true;
+    };
+    std::deque<Kept> steps_;  // a deque grows without copying what it holds
+    std::vector<std::uint32_t> items_;  // each item's latest step, in the order first met
+    std::unordered_multimap<std::size_t, std::uint32_t> itemByHash_;  // of format and source: into items_
 };
 
 // --- The run ------------------------------------------------------------------------------
@@ -164,7 +194,8 @@ RunNames NameRun(const std::filesystem::path& desktop, const Clock& clock);
 // folder's stamp, and the log keeps its own name.
 RunNames NameFreeRun(const std::filesystem::path& desktop, const Clock& clock);
 
-// One pass over one folder: lists everything first, then decides and moves item by item.
+// One pass over one folder: lists everything first and decides every item, writes the moves
+// ahead together, then moves item by item, and makes the moves durable at the end.
 // An error with one item is logged as "Error processing <key>. <message>" and the pass goes on;
 // the item stays where it was. Throws when the folder cannot be listed. When a run record is
 // given, each move is written in it ahead of the move and completed after it; an item whose

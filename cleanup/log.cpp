@@ -37,20 +37,29 @@ CleanupLog::CleanupLog(Clock clock) : clock_(std::move(clock)) {}
 
 void CleanupLog::AddLog(std::string_view text)
 {
-    std::string line = platform::RegionalStamp(clock_());
-    line += " - ";
-    line += EscapeControls(text);
-    lines_.push_back(std::move(line));
+    text_ += platform::RegionalStamp(clock_());
+    text_ += " - ";
+    text_ += EscapeControls(text);
+    text_ += "\r\n";
+    ++count_;
+}
+
+std::vector<std::string> CleanupLog::Lines() const
+{
+    // An escaped line holds no CR LF of its own.
+    std::vector<std::string> lines;
+    lines.reserve(count_);
+    for (std::size_t start = 0; start < text_.size();) {
+        const std::size_t end = text_.find("\r\n", start);
+        lines.push_back(text_.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
 }
 
 void CleanupLog::Save(const std::filesystem::path& file) const
 {
-    std::string text;
-    for (const auto& line : lines_) {
-        text += line;
-        text += "\r\n";
-    }
-    platform::WriteWholeFileAtomically(file, platform::Utf8ToAnsi(text));
+    platform::WriteWholeFileAtomically(file, platform::Utf8ToAnsi(text_));
 }
 
 std::filesystem::path AppendName(const std::filesystem::path& dir, std::string_view name)

@@ -1,5 +1,6 @@
 // The record of one clean-up run: one time-stamped line per step, kept in memory while the
-// run goes on and written as one file into the removal folder at its end.
+// run goes on (as the file's text, not line by line: a run may log a hundred thousand lines)
+// and written as one file into the removal folder at its end.
 #pragma once
 
 #include <filesystem>
@@ -30,8 +31,13 @@ public:
     // Appends the regional time stamp of this moment, " - " and text with its control
     // characters escaped (EscapeControls).
     void AddLog(std::string_view text);
-    void Clear() noexcept { lines_.clear(); }
-    [[nodiscard]] const std::vector<std::string>& Lines() const noexcept { return lines_; }
+    void Clear() noexcept
+    {
+        text_.clear();
+        count_ = 0;
+    }
+    [[nodiscard]] std::vector<std::string> Lines() const;
+    [[nodiscard]] std::size_t LineCount() const noexcept { return count_; }
     [[nodiscard]] const Clock& GetClock() const noexcept { return clock_; }
 
     // Writes every line followed by CR LF in the ANSI code page, without a byte-order mark,
@@ -40,7 +46,8 @@ public:
 
 private:
     Clock clock_;
-    std::vector<std::string> lines_;
+    std::string text_;  // every line followed by CR LF, in UTF-8
+    std::size_t count_ = 0;
 };
 
 // dir, a separator unless dir already ends in one, and name. An empty dir gives a separator

@@ -1,5 +1,7 @@
 #include "cleanup/record.h"
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "cleanup/log.h"
@@ -65,6 +67,17 @@ fs::path GetPath(const Json& j, const char* member)
     return platform::PathFromUtf8(j.at(member).get<std::string>());
 }
 
+// The file's last byte, or a line break when it cannot be read: a reader then meets at worst an
+// empty line.
+char LastByte(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    char c = '\n';
+    if (in && in.tellg() > 0 && in.seekg(-1, std::ios::end))
+        in.get(c);
+    return in ? c : '\n';
+}
+
 std::string Line(const Json& j)
 {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -120,19 +133,33 @@ RecordContents ReadRunRecord(const fs::path& file)
     RecordContents contents;
     const std::string bytes = platform::ReadWholeFile(file);
     std::map<std::uint64_t, std::size_t> byId;
-    std::size_t start = 0;
+    std::map<std::uint64_t, Json> movingLines;
+    std::size_t start = 0, number = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos)
             end = bytes.size();
         const std::string_view line(bytes.data() + start, end - start);
         start = end + 1;
+        ++number;
         if (line.find_first_not_of(" \r\t") == std::string_view::npos)
             continue;
         try {
             const Json j = Json::parse(line);
-            if (j.contains("record"))
+            if (j.contains("record")) {
+                // Only the first line says whose record this is and which folders it covers.
+                if (number != 1 || j.at("record").get<std::string>() != kRecordTitle)
+                    throw std::runtime_error("not the first line");
+                if (const auto folders = j.find("folders"); folders != j.end()) {
+                    contents.namesFolders = true;
+                    for (const FormatInfo& info : Formats) {
+                        const std::string tag(info.tag);
+                        if (folders->contains(tag))
+                            contents.folders[info.format] = GetPath(*folders, tag.c_str());
+                    }
+                }
                 continue;
+            }
             const std::string step = j.at("step").get<std::string>();
             if (step == "finished") {
                 contents.finished = true;
@@ -144,6 +171,14 @@ RecordContents ReadRunRecord(const fs::path& file)
             }
             const auto id = j.at("id").get<std::uint64_t>();
             if (step == "moving") {
+                // A line written twice (a write retried after an error, say) is one item; a second,
+                // different line for an id is not trusted.
+                if (const auto seen = movingLines.find(id); seen != movingLines.end()) {
+                    if (seen->second == j)
+                        continue;
+                    throw std::runtime_error("a second item with one id");
+                }
+                movingLines.emplace(id, j);
                 RecordedItem item;
                 item.id = id;
                 const auto format = FormatOfTag(j.at("format").get<std::string>());
@@ -180,7 +215,7 @@ RecordContents ReadRunRecord(const fs::path& file)
                 throw std::runtime_error("unknown step");
             }
         } catch (const std::exception&) {
-            ++contents.unreadableLines;
+            contents.unreadableLines.push_back(number);
         }
     }
     return contents;
@@ -202,6 +237,10 @@ RunRecord::RunRecord(fs::path removalDir, Writer writer)
                 open_->file = std::make_unique<platform::AppendOnlyFile>(File());
             }
             open_->file->Append(line, durable_);
+            if (durable_ && !namesSynced_) {
+                platform::SyncFolders({removalDir_, removalDir_.parent_path()});
+                namesSynced_ = true;
+            }
         };
     }
 }
@@ -213,17 +252,35 @@ fs::path RunRecord::File() const
     return AppendName(removalDir_, RunRecordName);
 }
 
+void RunRecord::PluginFolders(const PerFormat<fs::path>& folders)
+{
+    if (!started_)
+        folders_ = folders;
+}
+
 void RunRecord::Write(const std::string& line, bool durable)
 {
     durable_ = durable;
     if (!started_) {
         std::error_code ec;
-        const bool exists = fs::exists(File(), ec);
-        if (!exists) {
+        const auto size = fs::file_size(File(), ec);
+        if (ec) {
             Json header;
             header["record"] = kRecordTitle;
-            header["version"] = 1;
+            header["version"] = 2;
+            Json folders = Json::object();
+            for (const FormatInfo& info : Formats) {
+                if (!folders_[info.format].empty()) {
+                    std::error_code ignored;
+                    fs::path folder = fs::absolute(folders_[info.format], ignored).lexically_normal();
+                    PutPath(folders, std::string(info.tag).c_str(), folder);
+                }
+            }
+            header["folders"] = folders;
             writer_(Line(header));
+        } else if (size > 0 && LastByte(File()) != '\n') {
+            // A torn last line (a power cut, a full disk) must not swallow the next one.
+            writer_("\n");
         }
         started_ = true;
     }
@@ -233,7 +290,39 @@ void RunRecord::Write(const std::string& line, bool durable)
 std::uint64_t RunRecord::Moving(Format format, const fs::path& source, const fs::path& destination, bool bundle,
                                 const ItemSize& size)
 {
-    const std::uint64_t id = nextId_;
+    const std::uint64_t id = Intend(format, source, destination, bundle, size);
+    WriteAhead();
+    return id;
+}
+
+std::uint64_t RunRecord::Intend(Format format, const fs::path& source, const fs::path& destination, bool bundle,
+                                const ItemSize& size)
+{
+    const std::uint64_t id = nextId_++;
+    intended_ += MovingLine(id, format, source, destination, bundle, size);
+    return id;
+}
+
+void RunRecord::WriteAhead()
+{
+    if (intended_.empty())
+        return;
+    // Whatever happens, these lines are done with: when the write fails, their ids are not
+    // given again.
+    std::string lines;
+    lines.swap(intended_);
+    Write(lines);
+}
+
+void RunRecord::Sync()
+{
+    if (open_->file)
+        open_->file->Sync();
+}
+
+std::string RunRecord::MovingLine(std::uint64_t id, Format format, const fs::path& source,
+                                  const fs::path& destination, bool bundle, const ItemSize& size) const
+{
     Json j;
     j["step"] = "moving";
     j["id"] = id;
@@ -244,9 +333,7 @@ std::uint64_t RunRecord::Moving(Format format, const fs::path& source, const fs:
     j["files"] = size.files;
     j["folders"] = size.folders;
     j["bytes"] = size.bytes;
-    Write(Line(j));
-    ++nextId_;
-    return id;
+    return Line(j);
 }
 
 namespace {
@@ -292,7 +379,13 @@ void RunRecord::Finished()
 
 void RunRecord::Restoring(std::uint64_t id)
 {
-    Write(Line(Step("restoring", id)));
+    IntendRestoring(id);
+    WriteAhead();
+}
+
+void RunRecord::IntendRestoring(std::uint64_t id)
+{
+    intended_ += Line(Step("restoring", id));
 }
 
 void RunRecord::Restored(std::uint64_t id)

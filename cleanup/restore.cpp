@@ -11,6 +11,7 @@
 #include "cleanup/folders.h"
 #include "cleanup/record.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace vantorel {
 
@@ -46,10 +47,10 @@ bool WholeAt(const fs::path& p, const ItemSize& size)
     return found && *found == size;
 }
 
-// Read-only entries too: a copy or a remnant keeps the attributes of the item.
-void RemoveTree(const fs::path& p)
+std::string Figures(const ItemSize& size)
 {
-    platform::RemoveTree(p);
+    return std::to_string(size.files) + " files, " + std::to_string(size.folders) + " folders, " +
+           std::to_string(size.bytes) + " bytes";
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b)
@@ -92,7 +93,10 @@ bool SameTree(const fs::path& a, const fs::path& b)
 struct Candidate {
     RestoredItem item;
     std::optional<RecordedItem> recorded;
-    bool awayClaimed = false;  // another recorded item lies at the same place in the removal folder
+    // Whatever lies at the item's place in the removal folder may be this item. Not when another
+    // item of the record is known to have arrived there: then it is that one's.
+    bool ownsAway = true;
+    std::string refusal;  // why the record cannot be followed for this item; it then stays
 };
 
 // No more than the item held: a copy cut short, never something bigger that happens to be there.
@@ -106,89 +110,151 @@ std::string NameBelowTag(const fs::path& removalDir, Format format, const fs::pa
 {
     const fs::path base = removalDir / platform::PathFromUtf8(InfoOf(format).tag) / platform::PathFromUtf8(VendorFolder);
     const fs::path rel = inRemoval.lexically_relative(base);
-    return U8(rel.empty() || *rel.begin() == ".." ? inRemoval.lexically_relative(removalDir) : rel);
+    if (!rel.empty() && *rel.begin() != "..")
+        return U8(rel);
+    const fs::path inFolder = inRemoval.lexically_relative(removalDir);
+    return U8(inFolder.empty() || *inFolder.begin() == ".." ? inRemoval : inFolder);
 }
 
-// Settles an item that a run (or a restore) was moving when it stopped, from what lies on the
-// disk and the sizes the record wrote ahead. Afterwards the item is whole in at most one of its
-// two places and no remnant of its move is left, or the reason why not is in `error`.
-void Settle(RestoredItem& item, const RecordedItem& rec, bool awayClaimed, bool planOnly)
+bool HasDotDot(const fs::path& p)
+{
+    return std::any_of(p.begin(), p.end(), [](const fs::path& name) { return name == ".."; });
+}
+
+bool NamedAs(const fs::path& p, Format format)
+{
+    return text::EndsWithIgnoringAsciiCase(U8(p.filename()), InfoOf(format).extension);
+}
+
+// Why a recorded item cannot be trusted: it must come out of the removal folder, through real
+// folders only, and go back below its format's plug-in folder under its format's extension.
+std::string Refusal(const RecordedItem& rec, const fs::path& removalDir, const fs::path& folder)
+{
+    const FormatInfo& info = InfoOf(rec.format);
+    const fs::path& d = rec.destination;
+    const std::string kind = "a " + std::string(info.extension) + " item";
+    if (d.empty() || d.has_root_name() || d.has_root_directory() || HasDotDot(d))
+        return "the run record places it at " + Quoted(d) + ", outside the removal folder";
+    if (!NamedAs(d, rec.format))
+        return "the run record places it at " + Quoted(d) + ", which is not " + kind;
+    if (const fs::path link = platform::LinkOnTheWay(removalDir, d); !link.empty())
+        return "the run record leads through " + Quoted(link) + ", a link";
+    if (folder.empty())
+        return "no " + std::string(info.tag) + " plug-in folder is set";
+    if (HasDotDot(rec.source) || !platform::IsBelow(rec.source, folder))
+        return "the run record puts it back at " + Quoted(rec.source) + ", outside the " + std::string(info.tag) +
+               " plug-in folder " + Quoted(folder);
+    if (!NamedAs(rec.source, rec.format))
+        return "the run record puts it back at " + Quoted(rec.source) + ", which is not " + kind;
+    return {};
+}
+
+// Puts a whole item that a move had set aside back under its own name, beside itself.
+void RenameBack(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(from, ec)))
+        platform::MoveDirectoryNoReplace(from, to);
+    else
+        platform::MoveFileNoReplace(from, to);
+}
+
+// Settles what a run (or a restore) that stopped or failed left of an item's move, from what lies
+// on the disk and the figures the record wrote ahead. Only the names a move gives its partial
+// copy and its source on the way out are removed, and only when what they hold is no more than
+// the item while the item is whole in its other place. Anything under a real name stays, except
+// a copy that is byte for byte the item still whole in its place while the record says the move
+// was in flight: the state a move leaves between finishing its copy and setting its source aside.
+void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool planOnly)
 {
     const fs::path& home = item.home;
     const fs::path& away = item.inRemoval;
     const fs::path partialHome = platform::PartialCopyPath(home), partialAway = platform::PartialCopyPath(away);
     const fs::path deletingHome = platform::DeletingPath(home), deletingAway = platform::DeletingPath(away);
+    const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
+                          rec.state == RecordedState::MoveFailed;
     std::vector<std::string> done;
     auto act = [&](const std::string& what, auto&& action) {
         if (!planOnly)
             action();
         done.push_back(what);
     };
-    // The remnant of a source whose deletion was cut short, beside a whole copy: finish it.
-    if (Exists(deletingHome) && WholeAt(away, rec.size))
-        act("removed the remnant " + Quoted(deletingHome), [&] { RemoveTree(deletingHome); });
-    if (Exists(deletingAway) && WholeAt(home, rec.size))
-        act("removed the remnant " + Quoted(deletingAway), [&] { RemoveTree(deletingAway); });
-    // A partial copy beside a whole source: undo the copy.
-    if (Exists(partialAway) && (WholeAt(home, rec.size) || WholeAt(deletingHome, rec.size)))
-        act("removed the partial copy " + Quoted(partialAway), [&] { RemoveTree(partialAway); });
-    if (Exists(partialHome) && (WholeAt(away, rec.size) || WholeAt(deletingAway, rec.size)))
-        act("removed the partial copy " + Quoted(partialHome), [&] { RemoveTree(partialHome); });
-    // A copy cut short under the item's own name beside the whole item: undo the copy. It is
-    // this move's own, since the move never replaces and nothing else was recorded there.
-    if ((rec.state == RecordedState::Moving || rec.state == RecordedState::MoveFailed) && !awayClaimed && Exists(away) && !WholeAt(away, rec.size) &&
-        AtMost(TryMeasure(away), rec.size) && WholeAt(home, rec.size))
-        act("removed the partial copy " + Quoted(away), [&] { RemoveTree(away); });
-    if (rec.state == RecordedState::Restoring && Exists(home) && !WholeAt(home, rec.size) &&
-        AtMost(TryMeasure(home), rec.size) && WholeAt(away, rec.size))
-        act("removed the partial copy " + Quoted(home), [&] { RemoveTree(home); });
-    // A source renamed for deletion with no whole copy anywhere is still whole: it goes back.
-    if (!Exists(home) && !Exists(away) && WholeAt(deletingHome, rec.size))
-        act("renamed " + Quoted(deletingHome) + " back", [&] { fs::rename(deletingHome, home); });
-    if (!Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
-        act("renamed " + Quoted(deletingAway) + " back", [&] { fs::rename(deletingAway, away); });
-    // A copy finished while its source was not deleted yet: the same item twice.
-    if (Exists(home) && Exists(away) && WholeAt(home, rec.size) && SameTree(home, away))
-        act("removed the finished copy " + Quoted(away) + " of the item still in place", [&] { RemoveTree(away); });
+    const auto leftOver = [&](const fs::path& p) { return Exists(p) && AtMost(TryMeasure(p), rec.size); };
+    // The remnant of a source whose deletion was cut short, beside its whole copy: finish it.
+    if (ownsAway && leftOver(deletingHome) && WholeAt(away, rec.size))
+        act("removed the remnant " + Quoted(deletingHome), [&] { platform::RemoveTree(deletingHome); });
+    if (ownsAway && leftOver(deletingAway) && WholeAt(home, rec.size))
+        act("removed the remnant " + Quoted(deletingAway), [&] { platform::RemoveTree(deletingAway); });
+    // A partial copy beside the whole item: undo the copy.
+    if (ownsAway && leftOver(partialAway) && (WholeAt(home, rec.size) || WholeAt(deletingHome, rec.size)))
+        act("removed the partial copy " + Quoted(partialAway), [&] { platform::RemoveTree(partialAway); });
+    if (ownsAway && leftOver(partialHome) && (WholeAt(away, rec.size) || WholeAt(deletingAway, rec.size)))
+        act("removed the partial copy " + Quoted(partialHome), [&] { platform::RemoveTree(partialHome); });
+    // An item set aside for deletion with no copy anywhere is still whole: it goes back.
+    if (!Exists(home) && (!ownsAway || !Exists(away)) && WholeAt(deletingHome, rec.size))
+        act("renamed " + Quoted(deletingHome) + " back", [&] { RenameBack(deletingHome, home); });
+    if (ownsAway && !Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
+        act("renamed " + Quoted(deletingAway) + " back", [&] { RenameBack(deletingAway, away); });
+    if (ownsAway && inFlight && Exists(away) && WholeAt(home, rec.size) && WholeAt(away, rec.size) &&
+        SameTree(home, away))
+        act("removed the finished copy " + Quoted(away) + " of the item still in place",
+            [&] { platform::RemoveTree(away); });
     for (const auto& d : done)
         item.settled += (item.settled.empty() ? "" : "; ") + d;
 }
 
-// A move that failed may still have left the item in both places, its copy with the source's
-// deletion cut short, or a partial copy it could not remove; such an item is settled like one
-// in flight. Not when a later move went to the same place: what lies there is that one's.
-bool LeftSomething(const RecordedItem& rec, const fs::path& removalDir, const RecordContents& contents)
+bool Arrived(RecordedState state)
 {
-    const fs::path destination = rec.destination.lexically_normal();
-    for (const RecordedItem& other : contents.items)
-        if (other.id > rec.id && other.destination.lexically_normal() == destination)
-            return false;
-    const fs::path away = removalDir / rec.destination;
-    return Exists(away) || Exists(platform::PartialCopyPath(away)) || Exists(platform::DeletingPath(rec.source));
+    return state == RecordedState::Moved || state == RecordedState::Restoring || state == RecordedState::Restored ||
+           state == RecordedState::RestoreFailed;
 }
 
-// Items of the run record that are not back yet, in table order.
-std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents)
+// Items of the run record that are not back yet, in table order, each checked against the
+// folders the user has now.
+std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents,
+                                  const PerFormat<fs::path>& folders)
 {
+    // Who may own each place in the removal folder: the one item that arrived there; nobody known
+    // when none did; nobody at all when the record says several did.
+    constexpr std::uint64_t kNobody = 0, kContested = ~std::uint64_t{0};
+    std::map<fs::path, std::uint64_t> owner;
+    for (const RecordedItem& rec : contents.items) {
+        const fs::path place = rec.destination.lexically_normal();
+        owner.try_emplace(place, kNobody);
+        if (Arrived(rec.state))
+            owner[place] = owner[place] == kNobody ? rec.id : kContested;
+    }
     std::vector<Candidate> out;
-    std::map<fs::path, int> claims;
-    for (const RecordedItem& rec : contents.items)
-        if (rec.state != RecordedState::MoveFailed) ++claims[rec.destination.lexically_normal()];
     for (const FormatInfo& info : Formats) {
         for (const RecordedItem& rec : contents.items) {
-            if (rec.format != info.format)
-                continue;
-            if (rec.state == RecordedState::Restored)
-                continue;
-            if (rec.state == RecordedState::MoveFailed && !LeftSomething(rec, removalDir, contents))
+            if (rec.format != info.format || rec.state == RecordedState::Restored)
                 continue;
             Candidate c;
+            c.recorded = rec;
+            c.refusal = Refusal(rec, removalDir, folders[rec.format]);
+            const std::uint64_t who = owner[rec.destination.lexically_normal()];
+            c.ownsAway = who == kNobody || who == rec.id;
             c.item.format = rec.format;
             c.item.home = rec.source;
-            c.item.inRemoval = removalDir / rec.destination;
+            c.item.inRemoval = c.refusal.empty() ? removalDir / rec.destination : rec.destination;
             c.item.name = NameBelowTag(removalDir, rec.format, c.item.inRemoval);
-            c.recorded = rec;
-            c.awayClaimed = claims[rec.destination.lexically_normal()] > 1;
+            if (rec.state == RecordedState::MoveFailed) {
+                // An item whose move failed stayed where it was, unless the failure left something
+                // of it behind: its copy, a partial copy or its source set aside. What lies at a
+                // place that a later move went to is that move's.
+                if (!c.refusal.empty())
+                    continue;
+                const fs::path place = rec.destination.lexically_normal();
+                if (std::any_of(contents.items.begin(), contents.items.end(), [&](const RecordedItem& other) {
+                        return other.id > rec.id && other.destination.lexically_normal() == place;
+                    }))
+                    c.ownsAway = false;
+                const fs::path away = c.item.inRemoval;
+                const bool left = (c.ownsAway && (Exists(away) || Exists(platform::PartialCopyPath(away)))) ||
+                                  Exists(platform::DeletingPath(rec.source));
+                if (!left)
+                    continue;
+            }
             out.push_back(std::move(c));
         }
     }
@@ -242,30 +308,71 @@ void MoveBack(const RestoredItem& item)
         platform::MoveDirectoryNoReplace(item.inRemoval, item.home);
 }
 
-// Restores one item; records it ahead and after when there is a record.
-void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord)
+// The folders a restore's moves change, made durable when the moves of a format are done.
+struct Touched {
+    std::set<fs::path> into, outOf;
+
+    void Note(const RestoredItem& item)
+    {
+        // The folders about to be made, and the one that gets the first of them.
+        fs::path p = item.home.parent_path();
+        while (!Exists(p) && p.has_relative_path() && p != p.parent_path()) {
+            into.insert(p);
+            p = p.parent_path();
+        }
+        into.insert(p);
+        outOf.insert(item.inRemoval.parent_path());
+    }
+};
+
+// The moves reach the disk, and only then the lines that say how they ended: a lost machine
+// never keeps a "restored" whose move it lost.
+void MakeDurable(Touched& touched, RunRecord& record)
+{
+    std::vector<fs::path> folders(touched.into.begin(), touched.into.end());
+    folders.insert(folders.end(), touched.outOf.begin(), touched.outOf.end());
+    platform::SyncFolders(folders);
+    touched = {};
+    record.Sync();
+}
+
+// Moves one item back, or says why not; records when it is back. aheadError: why its
+// "restoring" line could not be written, in which case it is not touched.
+void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                 const std::string& aheadError, Touched& touched)
 {
     RestoredItem& item = c.item;
     item.result = RestoreResult::Failed;
     try {
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
+            if (!c.refusal.empty()) {
+                item.error = c.refusal + "; nothing of it was touched";
+                return;
+            }
+            if (record && !aheadError.empty())
+                throw std::runtime_error(aheadError);
+            if (record)
+                touched.Note(item);
             const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
                                   rec.state == RecordedState::MoveFailed;
-            if (inFlight)
-                Settle(item, rec, c.awayClaimed, options.planOnly);
-            if (!Exists(item.inRemoval)) {
+            Settle(item, rec, c.ownsAway, options.planOnly);
+            if (!c.ownsAway || !Exists(item.inRemoval)) {
                 if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already
                     if (record && !options.planOnly)
                         record->Restored(rec.id);
                     return;
                 }
-                item.error = Quoted(item.inRemoval) + " is not in the removal folder";
+                item.error = Quoted(item.inRemoval) + (c.ownsAway ? " is not in the removal folder"
+                                                                  : " holds another item of the run record");
                 return;
             }
-            if (inFlight && !WholeAt(item.inRemoval, rec.size)) {
-                item.error = Quoted(item.inRemoval) + " is not the whole item that was moved; it is left as it is";
+            if (const auto found = TryMeasure(item.inRemoval); !found || *found != rec.size) {
+                item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
+                             Figures(rec.size) + ", it holds " +
+                             (found ? Figures(*found) : std::string("what cannot be read")) +
+                             "; it stays in the removal folder";
                 return;
             }
         } else if (!IsFolder(options.folders[item.format])) {
@@ -274,15 +381,14 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
         }
         if (Exists(item.home)) {
             item.result = RestoreResult::Exists;
-            item.error = Quoted(item.home) + " exists again; the item stays in the removal folder";
+            item.error = Quoted(item.home) + " exists again; the item stays in the removal folder at " +
+                         Quoted(item.inRemoval);
             return;
         }
         if (options.planOnly) {
             item.result = RestoreResult::Planned;
             return;
         }
-        if (record)
-            record->Restoring(c.recorded->id);
         MoveBack(item);
         item.result = RestoreResult::Restored;
         if (record) {
@@ -296,6 +402,15 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
         item.result = RestoreResult::Failed;
         item.error = e.what();
     }
+}
+
+// Restores one item. Every item of the record gets a line that says how it ended, so that one
+// written ahead is not taken for one in flight.
+void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
+                const std::string& aheadError, Touched& touched)
+{
+    MoveOneBack(c, options, record, fromRecord, aheadError, touched);
+    const RestoredItem& item = c.item;
     if (record && !options.planOnly && item.result != RestoreResult::Restored && c.recorded) {
         try {
             record->RestoreFailed(c.recorded->id, item.error);
@@ -304,35 +419,136 @@ void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, 
     }
 }
 
-// Folders that restore emptied: from each restored item's old place upwards, up to the removal
-// folder, each while it is empty, and never a folder of an item that stays or one inside it.
-void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<RestoredItem>& items)
+// Folders that a restore emptied, this one or one that stopped before it could tidy: from each
+// place an item had in the removal folder upwards, each while it is empty, never a folder of an
+// item that stays or one inside it, and never the removal folder itself.
+void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<fs::path>& places,
+                          const std::vector<RestoredItem>& items)
 {
     std::set<fs::path> staying;
     for (const auto& item : items) {
         if (item.result != RestoreResult::Restored)
             staying.insert(item.inRemoval.lexically_normal());
     }
+    const fs::path top = removalDir.lexically_normal();
     auto insideStaying = [&](const fs::path& folder) {
-        for (fs::path p = folder; p.has_relative_path() && p != p.parent_path(); p = p.parent_path()) {
+        for (fs::path p = folder; IsInside(p, top); p = p.parent_path()) {
             if (staying.count(p) != 0)
                 return true;
-            if (p == removalDir)
-                break;
         }
         return false;
     };
-    const fs::path top = removalDir.lexically_normal();
-    for (const auto& item : items) {
-        if (item.result != RestoreResult::Restored)
-            continue;
-        for (fs::path folder = item.inRemoval.lexically_normal().parent_path();
+    for (const fs::path& place : places) {
+        for (fs::path folder = (removalDir / place).lexically_normal().parent_path();
              IsInside(folder, top) && !insideStaying(folder); folder = folder.parent_path()) {
-            std::error_code ec;
-            if (!fs::is_empty(folder, ec) || ec || !fs::remove(folder, ec))
+            // A folder already gone (a restore that stopped while it tidied) is passed over.
+            if (Exists(folder) && !platform::RemoveEmptyFolder(folder))
                 break;
         }
     }
+}
+
+// Nothing but folders below: no item, nothing to report.
+bool HoldsNothing(const fs::path& folder)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!fs::is_directory(it->symlink_status(ec)))
+            return false;
+    }
+    return !ec;
+}
+
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A log that a run or a restore was writing when it stopped, under the temporary name the
+// atomic write gives it beside the log.
+bool HalfWrittenLog(const std::string& name)
+{
+    const std::size_t start = name.rfind('.', 0) == 0 ? 1 : 0;  // hidden the Unix way on Linux
+    return name.compare(start, 9, "Vantorel_") == 0 && EndsWith(name, ".tmp") && name.find(".log.") != std::string::npos;
+}
+
+// The run's own files at the top of the removal folder: the record and the logs.
+bool OwnFile(const fs::path& name, const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(entry.symlink_status(ec)))
+        return false;
+    const std::string text = U8(name);
+    return text == RunRecordName || HalfWrittenLog(text) || (text.rfind("Vantorel_", 0) == 0 && EndsWith(text, ".log"));
+}
+
+// Logs that were never finished are of no use to anyone: they go.
+void RemoveHalfWrittenLogs(const fs::path& removalDir)
+{
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (auto it = fs::directory_iterator(removalDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        if (fs::is_regular_file(it->symlink_status(sec)) && HalfWrittenLog(U8(it->path().filename())))
+            found.push_back(it->path());
+    }
+    for (const fs::path& p : found) {
+        try {
+            platform::RemoveTree(p);
+        } catch (const std::exception&) {
+            // It stays; it is only a log.
+        }
+    }
+}
+
+// Everything in the removal folder that none of the places accounts for, relative to it: each
+// file, link or item-named folder by its own name. The walk never goes through a link, nor into
+// a place or into anything named as an item.
+void Account(const fs::path& removalDir, const std::vector<fs::path>& places, std::vector<fs::path>& out)
+{
+    std::set<fs::path> exact, onTheWay;
+    for (const fs::path& place : places) {
+        const fs::path p = place.lexically_normal();
+        exact.insert(p);
+        for (fs::path up = p.parent_path(); !up.empty() && up != up.parent_path(); up = up.parent_path())
+            onTheWay.insert(up);
+    }
+    std::vector<fs::path> pending{fs::path()};
+    while (!pending.empty()) {
+        const fs::path rel = pending.back();
+        pending.pop_back();
+        std::error_code ec;
+        std::vector<fs::directory_entry> entries;
+        for (auto it = fs::directory_iterator(removalDir / rel, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
+            entries.push_back(*it);
+        if (ec) {
+            out.push_back(rel);
+            continue;
+        }
+        std::sort(entries.begin(), entries.end());
+        for (const auto& entry : entries) {
+            const fs::path name = entry.path().filename();
+            const fs::path r = rel.empty() ? name : rel / name;
+            if (exact.count(r) != 0 || (rel.empty() && OwnFile(name, entry)))
+                continue;
+            std::error_code sec;
+            const bool folder = fs::is_directory(entry.symlink_status(sec));
+            if (folder && HoldsNothing(entry.path()))
+                continue;
+            // A folder that is not itself an item is looked into, so that what stays is named
+            // item by item.
+            const bool item = std::any_of(Formats.begin(), Formats.end(),
+                                          [&](const FormatInfo& info) { return NamedAs(name, info.format); });
+            if (folder && (onTheWay.count(r) != 0 || !item)) {
+                pending.push_back(r);
+                continue;
+            }
+            out.push_back(r);
+        }
+    }
+    std::sort(out.begin(), out.end());
 }
 
 }  // namespace
@@ -350,7 +566,7 @@ std::string_view RestoreResultName(RestoreResult result)
 
 bool RestoreReport::AnyItemError() const
 {
-    return std::any_of(items.begin(), items.end(), [](const RestoredItem& i) {
+    return !unaccounted.empty() || std::any_of(items.begin(), items.end(), [](const RestoredItem& i) {
         return i.result == RestoreResult::Exists || i.result == RestoreResult::Failed;
     });
 }
@@ -371,16 +587,46 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
     const fs::path recordFile = AppendName(removalDir, RunRecordName);
     std::vector<Candidate> candidates;
     std::optional<RunRecord> record;
+    // The places in the removal folder that the record (or the layout) accounts for.
+    std::vector<fs::path> places;
     bool anyTagFolder = false;
     for (const FormatInfo& info : Formats)
         anyTagFolder = anyTagFolder || IsFolder(removalDir / platform::PathFromUtf8(info.tag));
     if (Exists(recordFile)) {
         report.fromRecord = true;
         const RecordContents contents = ReadRunRecord(recordFile);
-        candidates = FromRecord(removalDir, contents);
+        report.unreadableLines = contents.unreadableLines;
+        // Items go back only into the folders the user has now; a record that names another
+        // folder for a format is not followed there without the user saying so.
+        PerFormat<fs::path> folders;
+        for (const FormatInfo& info : Formats) {
+            const bool pending = std::any_of(contents.items.begin(), contents.items.end(), [&](const RecordedItem& r) {
+                return r.format == info.format && r.state != RecordedState::Restored &&
+                       r.state != RecordedState::MoveFailed;
+            });
+            const fs::path& now = options.folders[info.format];
+            folders[info.format] = now;
+            if (!contents.namesFolders || !pending || !options.enabled[info.format])
+                continue;
+            const auto& recorded = contents.folders[info.format];
+            if (!recorded) {
+                folders[info.format].clear();  // the run did not walk it: its items are suspect
+                continue;
+            }
+            if (now.empty() || !platform::SameFolder(*recorded, now))
+                throw RestoreRefused("the run record says its " + std::string(info.tag) + " items came from " +
+                                         Quoted(*recorded) + ", but the " + std::string(info.tag) +
+                                         " plug-in folder is " + (now.empty() ? std::string("not set") : "now " + Quoted(now)) +
+                                         ".",
+                                     info.format, *recorded);
+        }
+        candidates = FromRecord(removalDir, contents, folders);
         std::uint64_t lastId = 0;
-        for (const auto& item : contents.items)
+        for (const auto& item : contents.items) {
             lastId = std::max(lastId, item.id);
+            if (item.state != RecordedState::MoveFailed && Refusal(item, removalDir, folders[item.format]).empty())
+                places.push_back(item.destination);
+        }
         record.emplace(removalDir);
         record->ContinueAfter(lastId);
     } else {
@@ -391,6 +637,8 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
         } catch (const std::exception& e) {
             throw RestoreRefused(std::string("cannot read the removal folder: ") + e.what());
         }
+        for (const auto& c : candidates)
+            places.push_back(c.item.inRemoval.lexically_relative(removalDir));
     }
 
     // Which formats take part; without a record, only folders that the layout fits.
@@ -420,6 +668,10 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
         candidates.begin(), candidates.end(), [&](const Candidate& c) {
             return std::find(report.formats.begin(), report.formats.end(), c.item.format) != report.formats.end();
         }));
+    if (!options.planOnly) {
+        for (const std::size_t line : report.unreadableLines)
+            log.AddLog("The run record's line " + std::to_string(line) + " cannot be read");
+    }
     for (const Format format : report.formats) {
         if (report.cancelled)
             break;
@@ -428,6 +680,23 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             log.AddLog(InfoOf(format).restoreHeader);
             log.AddLog(SeparatorLine);
         }
+        // The format's moves are written ahead together, with one wait for the disk. An item that
+        // turns out to need none gets its "restore failed" line, or, cut short, is settled as in
+        // flight by a later restore, which finds it where it is. A refused item is not touched.
+        RunRecord* writing = record && !options.planOnly ? &*record : nullptr;
+        std::string aheadError;
+        if (writing) {
+            for (const auto& c : candidates) {
+                if (c.item.format == format && c.refusal.empty())
+                    writing->IntendRestoring(c.recorded->id);
+            }
+            try {
+                writing->WriteAhead();
+            } catch (const std::exception& e) {
+                aheadError = e.what();
+            }
+        }
+        Touched touched;
         for (auto& c : candidates) {
             if (c.item.format != format)
                 continue;
@@ -440,18 +709,39 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             ++index;
             if (!options.planOnly)
                 log.AddLog("Restoring   " + c.item.name);
-            RestoreOne(c, options, record && !options.planOnly ? &*record : nullptr, report.fromRecord);
+            RestoreOne(c, options, writing, report.fromRecord, aheadError, touched);
             if (!options.planOnly && !c.item.error.empty())
                 log.AddLog("Error restoring " + c.item.name + ". " + c.item.error);
             if (observer)
                 observer->ItemFinished(c.item);
             done.push_back(c.item);
         }
+        if (writing)
+            MakeDurable(touched, *writing);
     }
     report.items = std::move(done);
 
     if (!options.planOnly) {
-        RemoveEmptiedFolders(removalDir, report.items);
+        RemoveEmptiedFolders(removalDir, places, report.items);
+        RemoveHalfWrittenLogs(removalDir);
+    }
+    // Cancelled: what was not reached yet is accounted for by the record, and comes back next time.
+    if (!report.cancelled) {
+        std::vector<fs::path> accounted;
+        for (const Candidate& c : candidates) {
+            const fs::path d = report.fromRecord ? c.recorded->destination : c.item.inRemoval.lexically_relative(removalDir);
+            if (!d.empty() && !d.has_root_name() && !d.has_root_directory() && !HasDotDot(d))
+                accounted.push_back(d);
+        }
+        if (!report.fromRecord) {
+            for (const Format f : report.skipped)
+                accounted.push_back(platform::PathFromUtf8(InfoOf(f).tag));
+        }
+        Account(removalDir, accounted, report.unaccounted);
+    }
+    if (!options.planOnly) {
+        for (const fs::path& stray : report.unaccounted)
+            log.AddLog("Not in the run record, stays in the removal folder: " + U8(stray));
         if (report.cancelled)
             log.AddLog("Restore cancelled");
         log.AddLog("Restore finished");

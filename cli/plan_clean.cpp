@@ -1,6 +1,7 @@
 // plan and clean: the window's clean-up, shown beforehand or performed. Both outputs come from
 // the engine's records: the plan's decisions, and the run's own results item by item.
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "cleanup/present.h"
@@ -66,11 +67,14 @@ std::string Relative(const fs::path& p, const fs::path& base)
     return Shown(SubPath(p, base));
 }
 
-// Both outputs walk the items folder by folder; `word` gives the first word of an item's line.
-// The plan adds why, and where a removed item goes.
+// Both outputs walk the items folder by folder; `each` hands over every item with its place in the
+// order, one at a time, and `word` gives the first word of an item's line. The plan adds why, where
+// a removed item goes, and which items would take the same place.
 template <class Item, class Word>
-std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::path& removalDir, bool reasons,
-                      Word word, const std::vector<std::vector<std::size_t>>& clashes = {})
+std::string ItemsText(const Run& run,
+                      const std::function<void(const std::function<void(const Item&, std::size_t)>&)>& each,
+                      const fs::path& removalDir, bool reasons, Word word,
+                      const std::vector<std::vector<fs::path>>& clashesWith = {})
 {
     std::string out;
     for (const FormatInfo& f : Formats) {
@@ -78,22 +82,21 @@ std::string ItemsText(const Run& run, const std::vector<Item>& items, const fs::
         const std::string state = FolderState(folder, f);
         out += "\n" + std::string(f.tag) + "  " + ShownPath(folder.folder) + (state.empty() ? "" : "  (" + state + ")") +
                "\n";
-        for (std::size_t index = 0; index < items.size(); ++index) {
-            const auto& item = items[index];
-            if (item.format != f.format) continue;
+        each([&](const Item& item, std::size_t index) {
+            if (item.format != f.format) return;
             const std::string w = word(item);
             out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) +
                    "\n";
-            if (!reasons) continue;
+            if (!reasons) return;
             out += Reasons(item.decision);
             if (item.decision.outcome == Outcome::Removing)
                 out += "          to       " +
                        (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
                        "\n";
-            if (index < clashes.size())
-                for (const std::size_t other : clashes[index])
-                    out += "          clash    the same place as " + Relative(items[other].source, folder.folder) + "\n";
-        }
+            if (index < clashesWith.size())
+                for (const fs::path& other : clashesWith[index])
+                    out += "          clash    the same place as " + Relative(other, folder.folder) + "\n";
+        });
     }
     return out;
 }
@@ -153,9 +156,15 @@ int PlanCommand(const std::vector<std::string>& args)
     }
     std::string out = "Plan only: nothing is moved. A clean-up now would use the removal folder\n  " +
                       ShownPath(names.removalDir) + "\n";
-    out += ItemsText(run, plan, names.removalDir, true, [](const PlannedItem& i) {
+    const auto each = [&](const std::function<void(const PlannedItem&, std::size_t)>& visit) {
+        for (std::size_t i = 0; i < plan.size(); ++i) visit(plan[i], i);
+    };
+    std::vector<std::vector<fs::path>> clashesWith(plan.size());
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        for (const std::size_t other : clashes[i]) clashesWith[i].push_back(plan[other].source);
+    out += ItemsText<PlannedItem>(run, each, names.removalDir, true, [](const PlannedItem& i) {
         return std::string(i.decision.outcome == Outcome::Removing ? "move" : "keep");
-    }, clashes);
+    }, clashesWith);
     out += "\n" + PlanSummary(plan) + "\n";
     WriteOut(out);
     return kDone;
@@ -208,9 +217,10 @@ int CleanCommand(const std::vector<std::string>& args)
     }
 
     std::vector<std::string> errors;
-    for (const auto& step : report.steps)
+    for (std::size_t i = 0; i < report.StepCount(); ++i) {
+        const ItemRecord step = report.Step(i);
         if (step.result == ItemResult::Failed) errors.push_back("Error processing " + step.fileKey + ". " + step.error);
-    const std::vector<ItemRecord> items = report.Items();
+    }
     const auto moved = static_cast<long>(report.Count(ItemResult::Moved));
     const auto failed = static_cast<long>(report.Count(ItemResult::Failed));
     const int code = errors.empty() && failed == 0 && !report.cancelled ? kDone : kItemErrors;
@@ -219,12 +229,13 @@ int CleanCommand(const std::vector<std::string>& args)
 
     if (run.options.json) {
         Json list = Json::array();
-        for (const auto& item : items)
+        report.ForEachItem([&](const ItemRecord& item) {
             list.push_back({{"tag", item.tag}, {"fileKey", item.fileKey}, {"source", U8(item.source)},
                             {"destination", U8(item.destination)}, {"outcome", OutcomeName(item.decision.outcome)},
                             {"result", ItemResultName(item.result)}});
+        });
         Json doc = {{"removalDir", U8(names.removalDir)}, {"logFile", U8(names.logFile)},
-                          {"runRecord", U8(session.Record().File())}, {"keepMono", run.options.keepMono},
+                    {"runRecord", U8(session.Record().File())}, {"keepMono", run.options.keepMono},
                           {"folders", FoldersJson(run)}, {"items", list}, {"errors", errors}, {"log", log.Lines()},
                           {"summary", {{"moved", moved}, {"failed", failed}}}};
         if (report.cancelled)
@@ -233,7 +244,11 @@ int CleanCommand(const std::vector<std::string>& args)
         return code;
     }
     std::string out = "Removal folder: " + ShownPath(names.removalDir) + "\n";
-    out += ItemsText(run, items, names.removalDir, false, [](const ItemRecord& i) {
+    const auto each = [&](const std::function<void(const ItemRecord&, std::size_t)>& visit) {
+        std::size_t index = 0;
+        report.ForEachItem([&](const ItemRecord& item) { visit(item, index++); });
+    };
+    out += ItemsText<ItemRecord>(run, each, names.removalDir, false, [](const ItemRecord& i) {
         return i.result == ItemResult::Failed ? std::string("FAILED") : std::string(ItemResultName(i.result));
     });
     if (!errors.empty()) {

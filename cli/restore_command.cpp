@@ -30,7 +30,10 @@ int RestoreCommand(const std::vector<std::string>& args)
         report = Restore(removalDir, options, &platform::Now, &progress);
     } catch (const RestoreRefused& e) {
         std::string why = e.what();
-        if (e.folderToName)
+        if (e.folderToName && e.recordedFolder)
+            why += " To restore there, name that folder with --" + std::string(InfoOf(*e.folderToName).option) +
+                   "; to leave these items alone, give --no-" + std::string(InfoOf(*e.folderToName).option) + ".";
+        else if (e.folderToName)
             why += " Name the folder that ends in \"" + std::string(VendorFolder) + "\" with --" +
                    std::string(InfoOf(*e.folderToName).option) + ".";
         throw InputError(why);
@@ -52,9 +55,12 @@ int RestoreCommand(const std::vector<std::string>& args)
         }
         Json skipped = Json::array();
         for (const Format f : report.skipped) skipped.push_back(InfoOf(f).tag);
+        Json unaccounted = Json::array();
+        for (const auto& p : report.unaccounted) unaccounted.push_back(U8(p));
         Json doc = {{"removalDir", U8(removalDir)}, {"plan", o.planOnly}, {"fromRecord", report.fromRecord},
-                          {"logFile", report.logFile.empty() ? Json() : Json(U8(report.logFile))},
-                          {"skipped", skipped}, {"items", list}};
+                    {"logFile", report.logFile.empty() ? Json() : Json(U8(report.logFile))},
+                    {"skipped", skipped}, {"items", list}, {"unaccounted", unaccounted},
+                    {"unreadableLines", report.unreadableLines}};
         if (report.cancelled) doc["cancelled"] = true;
         WriteOut(Dump(doc));
         return code;
@@ -76,10 +82,17 @@ int RestoreCommand(const std::vector<std::string>& args)
             if (!i.error.empty()) out += "            " + Shown(i.error) + "\n";
         }
     }
+    if (!report.unaccounted.empty()) {
+        out += "\nNot in the run record, these stay in the removal folder:\n";
+        for (const auto& p : report.unaccounted) out += "  " + ShownPath(p) + "\n";
+    }
+    for (const std::size_t line : report.unreadableLines)
+        out += "\nThe run record's line " + std::to_string(line) + " cannot be read.";
+    if (!report.unreadableLines.empty()) out += "\n";
     out += "\n";
-    if (report.items.empty()) out += "Nothing to restore.\n";
+    if (report.Total() == 0) out += "Nothing to restore.\n";
     if (!o.planOnly) {
-        out += std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(report.items.size()) +
+        out += std::to_string(report.Count(RestoreResult::Restored)) + " of " + std::to_string(report.Total()) +
                " items restored.\n";
         if (report.cancelled)
             out += "Cancelled after " + std::to_string(report.items.size()) +

@@ -2,6 +2,14 @@
 
 namespace vantorel::platform {
 
+void SyncFolders(const std::vector<fs::path>& folders)
+{
+    for (const auto& folder : folders) {
+        const int error = detail::SyncFolder(folder);
+        if (error != 0 && !detail::IsNotFound(error)) detail::Fail("Cannot write " + detail::Quote(folder), error);
+    }
+}
+
 void CreateDirectories(const fs::path& folder)
 {
     const auto isFolder = [&] {

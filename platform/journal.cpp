@@ -1,5 +1,7 @@
 #include "platform/journal.h"
 
+#include <system_error>
+
 #include "platform/fault.h"
 #include "platform/platform.h"
 
@@ -26,11 +28,14 @@ namespace {
 
 AppendOnlyFile::AppendOnlyFile(const std::filesystem::path& file) : file_(file)
 {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
     HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         Fail("Cannot open", file, static_cast<int>(GetLastError()));
     handle_ = h;
+    if (!existed) fault::Created(file);
 }
 
 AppendOnlyFile::~AppendOnlyFile()
@@ -41,8 +46,9 @@ AppendOnlyFile::~AppendOnlyFile()
 
 void AppendOnlyFile::Append(std::string_view bytes, bool durable)
 {
-    if (const int error = fault::Before(fault::Operation::Write))
+    if (const int error = fault::Before(fault::Operation::Write, file_))
         Fail("Cannot write", file_, error);
+    fault::After(0);
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
@@ -50,17 +56,27 @@ void AppendOnlyFile::Append(std::string_view bytes, bool durable)
             Fail("Cannot write", file_, static_cast<int>(GetLastError()));
         bytes.remove_prefix(written);
     }
-    if (durable && !FlushFileBuffers(static_cast<HANDLE>(handle_)))
+    if (durable) Sync();
+}
+
+void AppendOnlyFile::Sync()
+{
+    if (!FlushFileBuffers(static_cast<HANDLE>(handle_)))
         Fail("Cannot write", file_, static_cast<int>(GetLastError()));
+    // The flush takes the volume's journal of names along, up to this point.
+    fault::SyncedAll();
 }
 
 #else
 
 AppendOnlyFile::AppendOnlyFile(const std::filesystem::path& file) : file_(file)
 {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0)
         Fail("Cannot open", file, errno);
+    if (!existed) fault::Created(file);
 }
 
 AppendOnlyFile::~AppendOnlyFile()
@@ -71,8 +87,10 @@ AppendOnlyFile::~AppendOnlyFile()
 
 void AppendOnlyFile::Append(std::string_view bytes, bool durable)
 {
-    if (const int error = fault::Before(fault::Operation::Write))
+    if (const int error = fault::Before(fault::Operation::Write, file_))
         Fail("Cannot write", file_, error);
+    // Even a write that fails part-way may have added bytes.
+    fault::After(0);
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -81,8 +99,14 @@ void AppendOnlyFile::Append(std::string_view bytes, bool durable)
             Fail("Cannot write", file_, errno);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (durable && ::fdatasync(fd_) != 0 && errno != EINVAL)
+    if (durable) Sync();
+}
+
+void AppendOnlyFile::Sync()
+{
+    if (::fdatasync(fd_) != 0 && errno != EINVAL)
         Fail("Cannot write", file_, errno);
+    fault::Synced(file_);
 }
 
 #endif

@@ -1,6 +1,6 @@
-// A file that only ever grows, one piece at a time, each piece on the disk before the call
-// returns: what a record written ahead of a move needs to survive a killed process or a lost
-// machine.
+// A file that only ever grows, one piece at a time, each piece handed to the system before the
+// call returns and on the disk when asked: what a record written ahead of a move needs to survive
+// a killed process or a lost machine.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,8 @@ public:
     // call also waits until they are on the disk, so they survive a lost machine too (and so
     // does everything appended before). Throws SystemError.
     void Append(std::string_view bytes, bool durable = true);
+    // Waits until everything appended is on the disk. Throws SystemError.
+    void Sync();
 
 private:
     std::filesystem::path file_;

@@ -250,6 +250,20 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
     stages.Enter(MoveProgress::Stage::Checking);
     CheckCopy(from, entries, directory, copy, source.size);
     if (directory) ApplyAttributes(entries, source, copy);
+    // The copy's names are on the disk before it takes the real name, and that name before any of
+    // the source goes: a lost machine then leaves the whole item in one place at least.
+    std::vector<fs::path> copyFolders;
+    if (directory) {
+        copyFolders.push_back(copy.root());
+        for (const TreeEntry& e : entries) {
+            if (e.kind == Kind::Directory) copyFolders.push_back(copy.root() / e.relative);
+        }
+    } else {
+        copyFolders.push_back(to.parent_path());
+    }
+    for (const fs::path& folder : copyFolders) {
+        if (const int error = detail::SyncFolder(folder)) copy.Fail(error);
+    }
 
     // Only a complete copy takes the real name.
     if (const int error = detail::RenameNoReplace(copy.root(), to)) copy.Fail(error);
@@ -266,6 +280,7 @@ void MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool directory,
         }
         copy.Fail(error, reason);
     };
+    if (const int error = detail::SyncFolder(to.parent_path())) takeCopyBack(error, {});
     if (const int error = detail::RenameNoReplace(from, deleting)) {
         takeCopyBack(error, error == detail::kErrorExists ? Quote(deleting) + " already exists" : std::string());
     }
@@ -367,6 +382,41 @@ void RemoveBelow(const fs::path& folder)
 }
 
 }  // namespace
+
+bool RemoveEmptyFolder(const fs::path& folder)
+{
+    Entry entry;
+    if (detail::Inspect(folder, entry) != 0 || entry.kind != Kind::Directory) return false;
+    // The system refuses a folder that holds anything, so nothing that appears meanwhile is lost.
+    return detail::Remove(folder, Kind::Directory) == 0;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b)
+{
+    const fs::path x = Normal(a), y = Normal(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), detail::SameName);
+}
+
+bool IsBelow(const fs::path& item, const fs::path& folder)
+{
+    const fs::path x = Normal(item), dir = Normal(folder);
+    const auto [d, i] = std::mismatch(dir.begin(), dir.end(), x.begin(), x.end(), detail::SameName);
+    return d == dir.end() && i != x.end();
+}
+
+fs::path LinkOnTheWay(const fs::path& root, const fs::path& relative)
+{
+    fs::path at = root;
+    fs::path rest = relative.parent_path();
+    for (const fs::path& name : rest) {
+        if (name.empty()) continue;
+        at /= name;
+        Entry entry;
+        if (detail::Inspect(at, entry) != 0) return {};
+        if (entry.kind == Kind::Link) return at;
+    }
+    return {};
+}
 
 void RemoveTree(const fs::path& path)
 {

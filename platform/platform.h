@@ -205,8 +205,29 @@ void MoveFileNoReplace(const fs::path& from, const fs::path& to);
 // "Copied ... but cannot remove ...": nothing is ever lost. Throws SystemError.
 void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to);
 
+// Waits until what was made, renamed or removed in each folder is on the disk, so that it
+// survives a lost machine (POSIX: each folder synced; Windows: nothing, since its file systems
+// journal names in order and the next flush of a file takes them along). A folder that is gone
+// is passed over. Throws SystemError "Cannot write "<folder>": <the system's text>".
+void SyncFolders(const std::vector<fs::path>& folders);
+
 // Deletes what lies at path, a folder with everything below it, read-only entries too, never
 // following a link. Nothing there is fine. Throws SystemError naming the entry that stayed.
 void RemoveTree(const fs::path& path);
+
+// Removes a folder only while it is empty: false when it holds anything, is not there or cannot
+// be removed. Never throws SystemError; a tidy-up that cannot happen leaves the folder.
+bool RemoveEmptyFolder(const fs::path& folder);
+
+// --- Names --------------------------------------------------------------------------------
+// Paths taken as absolute, normalised and without a trailing separator, their names compared as
+// this system compares them (ignoring case on Windows). Names only: nothing on the disk is read.
+bool SameFolder(const fs::path& a, const fs::path& b);
+// True when item lies below folder, at any depth, and is not the folder itself.
+bool IsBelow(const fs::path& item, const fs::path& folder);
+// The first folder on the way from root to root / relative that is a link or a junction (root
+// itself and the last name are not looked at); empty when there is none, also when the way ends
+// early at a name that does not exist.
+fs::path LinkOnTheWay(const fs::path& root, const fs::path& relative);
 
 }  // namespace vantorel::platform

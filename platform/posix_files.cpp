@@ -103,15 +103,37 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details)
     }
 }
 
+namespace {
+// The result of an operation the seam was told of.
+int Done(int error)
+{
+    fault::After(error);
+    return error;
+}
+int CopyOneFileNow(const fs::path& from, const fs::path& to);
+int RenameNoReplaceNow(const fs::path& from, const fs::path& to);
+}  // namespace
+
 int CreateFolder(const fs::path& folder, bool ownerOnly)
 {
-    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
-    return ::mkdir(folder.c_str(), ownerOnly ? 0700 : 0777) == 0 ? 0 : errno;
+    if (const int error = fault::Before(fault::Operation::CreateFolder, folder)) return error;
+    return Done(::mkdir(folder.c_str(), ownerOnly ? 0700 : 0777) == 0 ? 0 : errno);
 }
 
 int CopyOneFile(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Copy)) return error;
+    if (const int error = fault::Before(fault::Operation::Copy, from, to)) return error;
+    const int error = CopyOneFileNow(from, to);
+    // What was written stays for the caller to remove, so it counts as made; a name that was
+    // taken before is not ours.
+    Entry made;
+    fault::After(error == EEXIST || (error != 0 && Inspect(to, made) != 0) ? error : 0);
+    return error;
+}
+
+namespace {
+int CopyOneFileNow(const fs::path& from, const fs::path& to)
+{
     // O_NONBLOCK: opening a fifo must not wait for a writer; it is refused below.
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (in.get() < 0) return errno;
@@ -143,15 +165,23 @@ int CopyOneFile(const fs::path& from, const fs::path& to)
     return error;
 }
 
+}  // namespace
+
 int Remove(const fs::path& path, Kind kind)
 {
-    if (const int error = fault::Before(fault::Operation::Delete)) return error;
-    return (kind == Kind::Directory ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 ? 0 : errno;
+    if (const int error = fault::Before(fault::Operation::Delete, path)) return error;
+    return Done((kind == Kind::Directory ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 ? 0 : errno);
 }
 
 int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+    if (const int error = fault::Before(fault::Operation::Rename, from, to)) return error;
+    return Done(RenameNoReplaceNow(from, to));
+}
+
+namespace {
+int RenameNoReplaceNow(const fs::path& from, const fs::path& to)
+{
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     // Only a file system without the flag sends us to the fallbacks below.
@@ -175,6 +205,8 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+}  // namespace
+
 // rename(2) says EXDEV itself: no look at either volume is needed first.
 int RenameWithinVolume(const fs::path& from, const fs::path& to)
 {
@@ -183,8 +215,18 @@ int RenameWithinVolume(const fs::path& from, const fs::path& to)
 
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
 {
-    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
-    return ::chmod(folder.c_str(), attributes & 07777) == 0 ? 0 : errno;
+    if (const int error = fault::Before(fault::Operation::Attributes, folder)) return error;
+    return Done(::chmod(folder.c_str(), attributes & 07777) == 0 ? 0 : errno);
+}
+
+int SyncFolder(const fs::path& folder)
+{
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return errno;
+    // A file system that cannot sync a folder (EINVAL) keeps its names some other way.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
+    fault::Synced(folder);
+    return 0;
 }
 
 // --- Whole files --------------------------------------------------------------------------

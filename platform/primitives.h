@@ -84,6 +84,9 @@ int RenameNoReplace(const fs::path& from, const fs::path& to);
 int RenameWithinVolume(const fs::path& from, const fs::path& to);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
+// Waits until the names made, renamed or removed in the folder are on the disk. Nothing to do
+// where the file system journals names in order and a file's flush takes them along (Windows).
+int SyncFolder(const fs::path& folder);
 
 // --- Whole files --------------------------------------------------------------------------
 // Beneath ReadWholeFile and WriteWholeFileAtomically. These leave the fault seam to the

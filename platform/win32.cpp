@@ -60,6 +60,20 @@ Handle Own(HANDLE h)
     return Handle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
+// The name the system takes beyond MAX_PATH: an absolute path in its long form
+// ("\\?\C:\..." or "\\?\UNC\server\share\..."), which takes no "." or ".." and only
+// backslashes. Short paths go as they are, so that everything else behaves as before.
+std::wstring Long(const fs::path& p)
+{
+    const std::wstring& name = p.native();
+    if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return name;
+    fs::path normal = p.lexically_normal();
+    std::wstring s = normal.make_preferred().native();
+    if (s.size() >= 3 && s[1] == L':' && s[2] == L'\\') return L"\\\\?\\" + s;
+    if (s.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + s.substr(2);
+    return name;
+}
+
 struct FindCloser {
     void operator()(HANDLE h) const { FindClose(h); }
 };
@@ -69,7 +83,7 @@ using FindHandle = std::unique_ptr<void, FindCloser>;
 // without entries, or the error.
 DWORD FindFirst(const fs::path& folder, WIN32_FIND_DATAW& data, FindHandle& find)
 {
-    HANDLE h = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+    HANDLE h = FindFirstFileExW(Long(folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                 FIND_FIRST_EX_LARGE_FETCH);
     if (h != INVALID_HANDLE_VALUE) {
         find.reset(h);
@@ -78,7 +92,7 @@ DWORD FindFirst(const fs::path& folder, WIN32_FIND_DATAW& data, FindHandle& find
     const DWORD error = GetLastError();
     // An empty drive root has no "." and ".."; anything else that is not found is a missing folder.
     if (error == ERROR_FILE_NOT_FOUND) {
-        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        const DWORD attributes = GetFileAttributesW(Long(folder).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
         return ERROR_PATH_NOT_FOUND;
     }
@@ -93,16 +107,17 @@ bool IsDotName(const wchar_t* name)
 // DeleteFileW or RemoveDirectoryW, clearing a read-only attribute that would refuse it.
 bool DeleteEntry(const fs::path& p, bool directory)
 {
-    const auto remove = [&] { return directory ? RemoveDirectoryW(p.c_str()) : DeleteFileW(p.c_str()); };
+    const std::wstring name = Long(p);
+    const auto remove = [&] { return directory ? RemoveDirectoryW(name.c_str()) : DeleteFileW(name.c_str()); };
     if (remove()) return true;
     DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(p.c_str());
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetFileAttributesW(p.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        SetFileAttributesW(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
         if (remove()) return true;
         error = GetLastError();
-        SetFileAttributesW(p.c_str(), attributes);
+        SetFileAttributesW(name.c_str(), attributes);
     }
     SetLastError(error);
     return false;
@@ -296,14 +311,17 @@ bool SameVolume(const fs::path& a, const fs::path& b)
     };
     const auto volumeOf = [](const fs::path& p) {
         fs::path at = Normal(p);
-        while (GetFileAttributesW(at.c_str()) == INVALID_FILE_ATTRIBUTES && at.has_relative_path()) {
+        while (GetFileAttributesW(Long(at).c_str()) == INVALID_FILE_ATTRIBUTES && at.has_relative_path()) {
             at = at.parent_path();
         }
         std::wstring root(at.native().size() + MAX_PATH + 2, L'\0');
-        if (!GetVolumePathNameW(at.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        if (!GetVolumePathNameW(Long(at).c_str(), root.data(), static_cast<DWORD>(root.size()))) {
             Fail("Cannot find the volume of " + Quote(p), GetLastError());
         }
         root.resize(wcslen(root.c_str()));
+        // A long form asked gives a long form back: the same volume by either name.
+        if (root.rfind(L"\\\\?\\UNC\\", 0) == 0) root = L"\\\\" + root.substr(8);
+        else if (root.rfind(L"\\\\?\\", 0) == 0) root = root.substr(4);
         Volume v{root};
         v.hasSerial = GetVolumeInformationW(root.c_str(), nullptr, 0, &v.serial, nullptr, nullptr, nullptr, 0) != 0;
         return v;
@@ -361,7 +379,7 @@ void Describe(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, Entry& entry)
 int Inspect(const fs::path& path, Entry& out)
 {
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return static_cast<int>(GetLastError());
+    if (!GetFileAttributesExW(Long(path).c_str(), GetFileExInfoStandard, &info)) return static_cast<int>(GetLastError());
     out = {};
     Describe(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, out);
     return 0;
@@ -386,10 +404,18 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+// The result of an operation the seam was told of.
+static int Done(bool ok)
+{
+    const int error = ok ? 0 : static_cast<int>(GetLastError());
+    fault::After(error);
+    return error;
+}
+
 int CreateFolder(const fs::path& folder, bool /*ownerOnly*/)
 {
-    if (const int error = fault::Before(fault::Operation::CreateFolder)) return error;
-    return CreateDirectoryW(folder.c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::CreateFolder, folder)) return error;
+    return Done(CreateDirectoryW(Long(folder).c_str(), nullptr));
 }
 
 // The system's copy calls back between chunks: the heartbeat lets a window answer meanwhile.
@@ -400,29 +426,72 @@ DWORD CALLBACK CopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, LARG
     return PROGRESS_CONTINUE;
 }
 
+namespace {
+
+// A copy's bytes on the disk before anything of its source goes: the system's copy leaves them
+// in its cache. A read-only copy is opened for the flush for a moment without that attribute.
+int Flush(const fs::path& file)
+{
+    const std::wstring name = Long(file);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesW(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return static_cast<int>(GetLastError());
+    }
+    DWORD error = 0;
+    {
+        Handle h = Own(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h) {
+            error = GetLastError();
+        } else if (!FlushFileBuffers(h.get())) {
+            error = GetLastError();
+        }
+    }
+    if (readOnly && !SetFileAttributesW(name.c_str(), attributes) && error == 0) error = GetLastError();
+    return static_cast<int>(error);
+}
+
+}  // namespace
+
 int CopyOneFile(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Copy)) return error;
-    if (!CopyFileExW(from.c_str(), to.c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
-        return Taken(GetLastError());
+    if (const int error = fault::Before(fault::Operation::Copy, from, to)) return error;
+    if (!CopyFileExW(Long(from).c_str(), Long(to).c_str(), CopyProgress, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
+        const int error = Taken(GetLastError());
+        // What was written stays for the caller to remove; a name taken before is not ours.
+        fault::After(error == ERROR_ALREADY_EXISTS || GetFileAttributesW(Long(to).c_str()) == INVALID_FILE_ATTRIBUTES
+                         ? error
+                         : 0);
+        return error;
     }
+    fault::After(0);
     // The system writes the whole file in one call; a failing write is reported at its end.
-    return fault::Before(fault::Operation::Write);
+    if (const int error = fault::Before(fault::Operation::Write)) return error;
+    return Flush(to);
 }
 
 int Remove(const fs::path& path, Kind kind)
 {
-    if (const int error = fault::Before(fault::Operation::Delete)) return error;
-    return DeleteEntry(path, kind == Kind::Directory) ? 0 : static_cast<int>(GetLastError());
+    if (const int error = fault::Before(fault::Operation::Delete, path)) return error;
+    return Done(DeleteEntry(path, kind == Kind::Directory));
 }
 
 int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
-    if (const int error = fault::Before(fault::Operation::Rename)) return error;
+    if (const int error = fault::Before(fault::Operation::Rename, from, to)) return error;
     // MoveFileExW would take a name that differs only in case, the item's own among them.
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
-    if (const auto error = static_cast<int>(GetLastError()); !IsNotFound(error)) return error;
-    return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : Taken(GetLastError());
+    int error = 0;
+    if (GetFileAttributesW(Long(to).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        error = ERROR_ALREADY_EXISTS;
+    } else if (const auto looked = static_cast<int>(GetLastError()); !IsNotFound(looked)) {
+        error = looked;
+    } else if (!MoveFileExW(Long(from).c_str(), Long(to).c_str(), 0)) {
+        error = Taken(GetLastError());
+    }
+    fault::After(error);
+    return error;
 }
 
 // Wine decides "same device" by the Linux file system behind a drive letter and may answer a
@@ -439,10 +508,15 @@ int RenameWithinVolume(const fs::path& from, const fs::path& to)
 
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
 {
-    if (const int error = fault::Before(fault::Operation::Attributes)) return error;
+    if (const int error = fault::Before(fault::Operation::Attributes, folder)) return error;
     constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return SetFileAttributesW(folder.c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+    return Done(SetFileAttributesW(Long(folder).c_str(), attributes & kCopied));
+}
+
+int SyncFolder(const fs::path& /*folder*/)
+{
+    return 0;
 }
 
 // --- Whole files --------------------------------------------------------------------------
@@ -462,7 +536,7 @@ int OpenFile::Close()
 
 int OpenToRead(const fs::path& file, OpenFile& out, bool& regular, std::uint64_t& size)
 {
-    Handle h = Own(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    Handle h = Own(CreateFileW(Long(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return static_cast<int>(GetLastError());
     out.handle = h.release();
@@ -486,7 +560,7 @@ int ReadSome(OpenFile& file, char* buffer, std::size_t want, std::size_t& got)
 
 int CreateNewFile(const fs::path& file, OpenFile& out)
 {
-    Handle h = Own(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h = Own(CreateFileW(Long(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) return Taken(GetLastError());
     out.handle = h.release();
     return 0;
@@ -510,7 +584,7 @@ int FlushToDisk(OpenFile& file)
 
 int RenameReplacing(const fs::path& from, const fs::path& to)
 {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+    return MoveFileExW(Long(from).c_str(), Long(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : static_cast<int>(GetLastError());
 }
@@ -522,7 +596,7 @@ void FlushFolder(const fs::path& /*folder*/) noexcept
 
 void DiscardFile(const fs::path& file) noexcept
 {
-    DeleteFileW(file.c_str());
+    DeleteFileW(Long(file).c_str());
 }
 
 unsigned long ProcessId()

@@ -94,9 +94,9 @@ std::string ReasonOf(const RestoredItem& item)
 
 RestoreSummaryBox RestoreSummary(const RestoreReport& report, std::size_t total)
 {
-    total = std::max(total, report.items.size());
+    total = std::max(total, report.items.size()) + report.unaccounted.size();
     RestoreSummaryBox box;
-    if (total == 0 && !report.cancelled) {
+    if (total == 0 && !report.cancelled && report.unreadableLines.empty()) {
         box.text = "Nothing to restore: every item of this folder is back in its place.";
     } else {
         box.text = OfItems(report.Count(RestoreResult::Restored), total) + " restored.";
@@ -112,6 +112,17 @@ RestoreSummaryBox RestoreSummary(const RestoreReport& report, std::size_t total)
             auto it = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == reason; });
             if (it == reasons.end()) it = reasons.insert(reasons.end(), {reason, {}});
             it->second.push_back(FormatDisplayName(item.format) + " " + item.name);
+        }
+        if (!report.unaccounted.empty()) {
+            std::vector<std::string> strays;
+            for (const auto& stray : report.unaccounted) strays.push_back(platform::PathToUtf8(stray));
+            reasons.emplace_back("not in the run record", std::move(strays));
+        }
+        if (!report.unreadableLines.empty()) {
+            box.warning = true;
+            box.text += "\nThe run record has lines that cannot be read:";
+            for (const std::size_t line : report.unreadableLines) box.text += " " + std::to_string(line);
+            box.text += '.';
         }
         if (!reasons.empty()) {
             box.warning = true;

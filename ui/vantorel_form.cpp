@@ -834,7 +834,11 @@ void TVantorelForm::RestoreMenuClick()
         report = Restore(*chosen, options, VantorelUnit.LogList.GetClock(), &observer);
         total = observer.Count();
     } catch (const RestoreRefused& e) {
-        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + RefusalText(e));
+        std::string why = RefusalText(e);
+        if (e.folderToName && e.recordedFolder)
+            why += " To restore there, set the " + FormatDisplayName(*e.folderToName) + " folder to " +
+                   platform::PathToUtf8(*e.recordedFolder) + " first.";
+        CurrentPrompts().ShowError(hwnd_, "This folder cannot be restored: " + why);
         return;
     }
     const RestoreSummaryBox box = RestoreSummary(report, total);

@@ -1,9 +1,11 @@
 // One whole clean-up, run again and again while the 1st, 2nd, 3rd ... operation of the platform
 // layer fails (once, or from there on as on a disk that has gone away) or stops there as a kill
-// would, until a run meets no fault. After every run, restore (with the seam disarmed) must give
-// back the plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in
-// the removal folder. The writes of the run record and of the log are counted too, so a full
-// disk can strike between any two steps of the write-ahead discipline.
+// would, or as a power cut would, which also takes away whatever no wait for the disk covered,
+// until a run meets no fault. After every run, restore (with the seam disarmed) must give back the
+// plug-in folders exactly, leave no remnant of a move anywhere, and leave no plug-in in the
+// removal folder. The writes of the run record and of the log are counted too, so a full disk can
+// strike between any two steps of the write-ahead discipline. A power cut also strikes at every
+// step of a whole restore, which a second restore must then finish.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -203,6 +205,17 @@ public:
     Clock clock = [this] { return test::At(14, 23, ticks++ % 60); };
 };
 
+const char* ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::FailOnce: return "fail once";
+    case Mode::FailOnward: return "fail onward";
+    case Mode::Crash: return "crash";
+    case Mode::PowerLoss: return "power cut";
+    }
+    return "";
+}
+
 int Injected(Mode mode)
 {
 #ifdef _WIN32
@@ -244,6 +257,12 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
             }
             counted = fault::Count();
         }
+        if (mode == Mode::PowerLoss) {
+            // Also after a run that completed: then everything must be on the disk already.
+            fault::LosePower();
+            if (crashed)
+                report.reset();
+        }
         ++runs;
         clean = counted < at;
         if (clean) {
@@ -257,7 +276,7 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (report) {
             // A failure that says what it left where is settled by restore, checked below.
             std::set<fs::path> leftTwo;
-            for (const auto& step : report->steps) {
+            for (const auto& step : report->Steps()) {
                 if (step.error.find("Copied ") != std::string::npos ||
                     step.error.find("stays as well") != std::string::npos ||
                     step.error.find("partial copy") != std::string::npos)
@@ -290,7 +309,10 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         std::error_code ec;
         if (fs::exists(names.removalDir, ec)) {
             try {
-                const RestoreReport restored = Restore(names.removalDir, RestoreOptions{}, clock);
+                RestoreOptions options;
+                for (const auto& f : Formats)
+                    options.folders[f.format] = folders[f.format];
+                const RestoreReport restored = Restore(names.removalDir, options, clock);
                 for (const auto& item : restored.items)
                     EXPECT_NE(item.result, RestoreResult::Failed) << Text(item.inRemoval) << ": " << item.error;
             } catch (const RestoreRefused& e) {
@@ -307,16 +329,91 @@ TEST_P(FaultLoop, EveryFaultInAWholeCleanUpIsUndoneByRestore)
         if (HasFailure())
             break;
     }
-    std::printf("[ fault loop ] %s: %ld runs%s\n",
-                mode == Mode::FailOnce ? "fail once" : mode == Mode::FailOnward ? "fail onward" : "crash", runs,
+    std::printf("[ fault loop ] %s: %ld runs%s\n", ModeName(mode), runs, other ? ", across volumes" : ", one volume only");
+}
+
+// Folders left in the removal folder: a restore that stopped before it could tidy must not leave
+// them for good.
+std::vector<std::string> Folders(const fs::path& removal)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(removal, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory())
+            found.push_back(Text(it->path()));
+    }
+    return found;
+}
+
+// One clean-up without faults, then a restore that fails (or stops) at its 1st, 2nd, 3rd ...
+// operation, then a second restore without faults, which must finish what the first began and
+// tidy what it left: the plug-in folders exact, nothing left anywhere, nothing reported as staying.
+TEST_P(FaultLoop, EveryFaultInARestoreIsSettledByTheNext)
+{
+    const Mode mode = GetParam();
+    const fs::path desktop = box.Root() / "Desktop";
+    RestoreOptions options;
+    for (const auto& f : Formats)
+        options.folders[f.format] = folders[f.format];
+    long runs = 0;
+    bool clean = false;
+    for (long at = 1; !clean; ++at) {
+        ASSERT_LT(at, 1000) << "the restore never completed";
+        SCOPED_TRACE("operation " + std::to_string(at));
+        Install();
+        const auto original = PluginTrees();
+        RemoveTree(desktop);
+        fs::create_directories(desktop);
+        const RunNames names = NameFreeRun(desktop, clock);
+        {
+            CleanupLog log(clock);
+            RunRecord record(names.removalDir);
+            const RunReport report = ProcessFolders(Input(), names.removalDir, log, &record);
+            FinishRun(names, log, &record);
+            ASSERT_EQ(report.Count(ItemResult::Moved), 5u);
+        }
+
+        long counted = 0;
+        {
+            fault::Armed armed(at, Injected(mode), mode);
+            try {
+                Restore(names.removalDir, options, clock);
+            } catch (const fault::Crash&) {
+            } catch (const std::exception&) {
+            }
+            counted = fault::Count();
+        }
+        if (mode == Mode::PowerLoss)
+            fault::LosePower();
+        ++runs;
+        clean = counted < at;
+
+        const RestoreReport second = Restore(names.removalDir, options, clock);
+        for (const auto& item : second.items)
+            EXPECT_EQ(item.result, RestoreResult::Restored) << Text(item.inRemoval) << ": " << item.error;
+        EXPECT_EQ(second.unaccounted, std::vector<fs::path>{});
+        EXPECT_EQ(PluginTrees(), original);
+        EXPECT_EQ(Strays(box.Root(), false), std::vector<std::string>{});
+        if (other) {
+            EXPECT_EQ(Strays(other->Root(), false), std::vector<std::string>{});
+        }
+        EXPECT_EQ(Strays(names.removalDir, true), std::vector<std::string>{});
+        EXPECT_EQ(Folders(names.removalDir), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
+    std::printf("[ fault loop ] restore, %s: %ld runs%s\n", ModeName(mode), runs,
                 other ? ", across volumes" : ", one volume only");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop, ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash),
+INSTANTIATE_TEST_SUITE_P(Modes, FaultLoop,
+                         ::testing::Values(Mode::FailOnce, Mode::FailOnward, Mode::Crash, Mode::PowerLoss),
                          [](const ::testing::TestParamInfo<Mode>& p) {
                              return p.param == Mode::FailOnce     ? std::string("FailOnceNoSpace")
                                     : p.param == Mode::FailOnward ? std::string("FailOnwardAccessDenied")
-                                                                     : std::string("Crash");
+                                    : p.param == Mode::Crash      ? std::string("Crash")
+                                                                  : std::string("PowerLoss");
                          });
 
 }  // namespace

@@ -39,8 +39,9 @@ TEST(CleanupLog, ExactMidnightShowsTheDateAlone)
     now = At(0, 0, 0, 1);  // one millisecond later the time is shown again
     log.AddLog("b");
 
-    const std::string& midnight = log.Lines()[0];
-    const std::string& after = log.Lines()[1];
+    const std::vector<std::string> lines = log.Lines();
+    const std::string& midnight = lines[0];
+    const std::string& after = lines[1];
     const std::string date = midnight.substr(0, midnight.size() - std::string(" - a").size());
     EXPECT_EQ(midnight, date + " - a");
     ASSERT_GT(after.size(), date.size() + std::string(" - b").size());

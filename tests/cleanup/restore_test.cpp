@@ -5,11 +5,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cleanup/cleanup.h"
 #include "cleanup/record.h"
+#include "platform/fault.h"
 #include "sandbox.h"
 
 namespace vantorel {
@@ -17,10 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::U8;
+using Json = nlohmann::ordered_json;
 
 std::string Text(const fs::path& p)
 {
     return platform::PathToUtf8(p);
+}
+
+std::string Quoted(const fs::path& p)
+{
+    return "\"" + Text(p) + "\"";
 }
 
 // Every entry below root by its exact name: a file's bytes, or "<dir>".
@@ -192,6 +201,18 @@ const RoundTripCase kRoundTrips[] = {
      },
      false},
     {"across volumes", [](RecordAndRestore& t) { t.InstallAll(); }, true},
+#ifndef _WIN32
+    // Under Windows the C++ library's directory walks (this test's and the core's measuring) stop
+    // at 260 characters; the platform layer's moves do not.
+    {"a path over 260 characters, across volumes",
+     [](RecordAndRestore& t) {
+         fs::path deep = t.folders[Format::Vst3];
+         while (deep.native().size() < 280)
+             deep /= "A folder with a long name to pass the old limit";
+         test::MakeBundle(deep / "UAD Gone.vst3");
+     },
+     true},
+#endif
 };
 
 TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
@@ -266,16 +287,12 @@ TEST_F(RecordAndRestore, ARunStoppedAnywhereIsUndoneByRestore)
                 killed = true;
             }
             EXPECT_EQ(killed, at != At::Stop);
-            if (killed && budget.victim && budget.victim->format != Format::Vst2) {
+            if (killed && budget.victim) {
                 // What a move across volumes leaves when it dies: a partial copy before the
                 // move, the remnant of the source's deletion after it.
                 const fs::path remnant = at == At::BeforeMove ? platform::PartialCopyPath(budget.victim->destination)
                                                              : platform::DeletingPath(budget.victim->source);
-                test::WriteFile(remnant / "Contents" / "half", "cut short");
-            }
-            if (killed && budget.victim && budget.victim->format == Format::Vst2 && at == At::BeforeMove) {
-                // A copy cut short under the item's own name, as a copy in place leaves it.
-                test::WriteFile(budget.victim->destination, "cut short");
+                test::WriteFile(ListsFiles(budget.victim->format) ? remnant : remnant / "Contents" / "half", "cut short");
             }
 
             const RestoreReport restored = Restore(names.removalDir, Options(), clock);
@@ -319,7 +336,7 @@ TEST_F(RecordAndRestore, TheObserverIsToldEveryPassAndItem)
     EXPECT_EQ(std::vector<std::string>(progress.events.begin() + 5, progress.events.end()),
               (std::vector<std::string>{"VST3 pass 2: 1", "0 UAD Kept", "kept", "VST pass 1: 1", "0 UAD Gone", "moved",
                                         "VST pass 2: 0"}));
-    EXPECT_EQ(report.steps.size(), 4u);
+    EXPECT_EQ(report.StepCount(), 4u);
     EXPECT_EQ(report.Items().size(), 3u);
     EXPECT_EQ(report.Count(ItemResult::Moved), 2u);
 }
@@ -393,11 +410,12 @@ TEST_F(RecordAndRestore, ASecondRestoreCarriesOnAndFoldersOfItemsThatStayAreKept
 {
     fs::create_directories(box.Root() / "Desktop");
     InstallAll();
+    // One bundle holds an empty folder.
+    fs::create_directories(folders[Format::Vst3] / "Sub" / "UAD Deep.vst3" / "Contents" / "Empty");
     const auto original = Snapshot(box.Root() / "Plugins");
     Clean(box.Root() / "Desktop");
-    // An installer brings two items back meanwhile; one moved bundle holds an empty folder.
+    // An installer brings two items back meanwhile.
     const fs::path bundle = names.removalDir / "VST3" / "Universal Audio" / "Sub" / "UAD Deep.vst3";
-    fs::create_directories(bundle / "Contents" / "Empty");
     test::MakeBundle(folders[Format::Vst3] / "Sub" / "UAD Deep.vst3");
     test::WriteFile(folders[Format::Vst2] / "UAD Gone.dll", "newer");
 
@@ -412,9 +430,7 @@ TEST_F(RecordAndRestore, ASecondRestoreCarriesOnAndFoldersOfItemsThatStayAreKept
     const RestoreReport second = Restore(names.removalDir, Options(), clock);
     EXPECT_EQ(second.items.size(), 2u);
     EXPECT_EQ(second.Count(RestoreResult::Restored), 2u);
-    auto back = original;
-    back[fs::path("VST3") / "Universal Audio" / "Sub" / "UAD Deep.vst3" / "Contents" / "Empty"] = "<dir>";
-    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), back);
+    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), original);
     EXPECT_FALSE(fs::exists(names.removalDir / "VST3"));
 }
 
@@ -439,7 +455,10 @@ TEST_F(RecordAndRestore, WithoutARecordOnlyTheLayoutRuleIntoVendorFolders)
     }
     EXPECT_EQ(Snapshot(box.Root()), before);
 
-    const RestoreReport report = Restore(removal, Options(), clock);
+    // The folder given with a trailing separator is the same folder.
+    RestoreOptions trailing = Options();
+    trailing.folders[Format::Vst3] /= "";
+    const RestoreReport report = Restore(removal, trailing, clock);
     EXPECT_FALSE(report.fromRecord);
     EXPECT_EQ(report.Count(RestoreResult::Restored), 2u);
     EXPECT_TRUE(test::BundleIsWhole(folders[Format::Vst3] / "Sub" / "UAD Gone.vst3"));
@@ -489,6 +508,474 @@ TEST_F(RecordAndRestore, CleanNeverSharesARemovalFolder)
     EXPECT_EQ(free.removalDir, desktop / "UAD_Removed_Plugins_20240131_142305_3");
     EXPECT_EQ(free.logFile, free.removalDir / "Vantorel_20240131_142305.log");
 }
+
+
+// --- What the disk or the user changed between the clean-up and the restore --------------------
+
+namespace fault = platform::fault;
+
+// Every byte below a folder, to show that a restore left something untouched.
+using Tree = std::map<fs::path, std::string>;
+
+// A run record as lines of JSON, for damaging it the way a disk or a hand would.
+struct RecordText {
+    fs::path file;
+    std::vector<Json> lines;
+    std::string raw;  // replaces the lines when set
+
+    explicit RecordText(const fs::path& removal) : file(removal / std::string(RunRecordName))
+    {
+        std::istringstream in(test::ReadFile(file));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(Json::parse(line));
+    }
+    std::string Dump() const
+    {
+        std::string text;
+        for (const Json& j : lines)
+            text += j.dump() + "\n";
+        return text;
+    }
+    void Save() const { test::WriteFile(file, raw.empty() ? Dump() : raw); }
+    // The `moving` line of the item whose source ends in this name.
+    Json& Moving(const std::string& name)
+    {
+        for (Json& j : lines) {
+            if (j.value("step", "") == "moving" && Text(platform::PathFromUtf8(j.at("source").get<std::string>()).filename()) == name)
+                return j;
+        }
+        throw std::runtime_error("no moving line for " + name);
+    }
+};
+
+// Two bundles of one name in one plug-in folder take one place in the removal folder: the second
+// fails. An installer then puts the first back. The removed one must survive the restore, in
+// whichever size order the two are.
+TEST_F(RecordAndRestore, AClashThenAReinstallLosesNothing)
+{
+    for (const int variant : {0, 1, 2, 3, 4, 5}) {
+        // Which of the two is larger: neither, the first, the second; the second failed, or its
+        // end is not in the record (in flight as far as the record knows).
+        const int extra = variant % 3;
+        const bool inFlight = variant >= 3;
+        SCOPED_TRACE("larger: " + std::to_string(extra) + (inFlight ? ", in flight" : ""));
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        const fs::path a = folders[Format::Vst3] / "UAD Gone.vst3";
+        const fs::path b = folders[Format::Vst3] / "Versions" / "Universal Audio" / "UAD Gone.vst3";
+        test::MakeBundle(a);
+        test::MakeBundle(b);
+        if (extra == 1)
+            test::WriteFile(a / "Contents" / "Resources" / "more", "more bytes");
+        if (extra == 2)
+            test::WriteFile(b / "Contents" / "Resources" / "more", "more bytes");
+        const RunReport report = Clean(box.Root() / "Desktop");
+        ASSERT_EQ(report.Count(ItemResult::Moved), 1u);
+        const auto items = report.Items();
+        const auto moved = std::find_if(items.begin(), items.end(),
+                                        [](const ItemRecord& i) { return i.result == ItemResult::Moved; });
+        const Tree removed = Snapshot(moved->destination);
+        test::MakeBundle(moved->source);  // the installer
+        if (inFlight) {
+            RecordText record(names.removalDir);
+            record.lines.erase(std::remove_if(record.lines.begin(), record.lines.end(),
+                                              [](const Json& j) { return j.value("step", "") == "failed"; }),
+                               record.lines.end());
+            record.Save();
+        }
+        const Tree plugins = Snapshot(box.Root() / "Plugins");
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(box.Root() / "Plugins"), plugins);
+        EXPECT_EQ(Snapshot(moved->destination), removed) << "the removed bundle is lost";
+        EXPECT_TRUE(restored.AnyItemError());
+    }
+}
+
+// A restore killed while it copies a bundle back; an installer puts a newer, smaller build in its
+// place; the next restore must leave that build alone, and tidy the partial copy it made itself.
+TEST_F(RecordAndRestore, AKilledRestoreThenAReinstallKeepsTheNewBuild)
+{
+    const auto volume = test::OtherVolume();
+    if (!volume)
+        GTEST_SKIP() << "no second volume";
+    test::Sandbox far(*volume);
+    folders[Format::Vst3] = far.Root() / "VST3" / "Universal Audio";
+    const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+    for (long at = 1;; ++at) {
+        ASSERT_LT(at, 100) << "the restore never copied";
+        fs::remove_all(box.Root());
+        fs::remove_all(far.Root() / "VST3");
+        fs::create_directories(box.Root() / "Desktop");
+        test::MakeBundle(home);
+        test::WriteFile(home / "Contents" / "Resources" / "big", std::string(100000, 'b'));
+        Clean(box.Root() / "Desktop");
+        {
+            fault::Armed armed(at, 0, fault::Armed::Mode::Crash);
+            EXPECT_THROW(Restore(names.removalDir, Options(), clock), fault::Crash);
+        }
+        if (!fs::exists(platform::PartialCopyPath(home)))
+            continue;
+        test::MakeBundle(home);  // the newer build, smaller than the one removed
+        const Tree newer = Snapshot(home);
+        const fs::path away = names.removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        const Tree removed = Snapshot(away);
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(home), newer);
+        EXPECT_EQ(Snapshot(away), removed);
+        EXPECT_FALSE(fs::exists(platform::PartialCopyPath(home)));
+        ASSERT_EQ(restored.items.size(), 1u);
+        EXPECT_EQ(restored.items[0].result, RestoreResult::Exists);
+        break;
+    }
+}
+
+// A torn last line, then a restore killed in the middle of a copy: the next restore finishes.
+TEST_F(RecordAndRestore, ATornLineThenAKilledRestoreIsNotStuck)
+{
+    const auto volume = test::OtherVolume();
+    if (!volume)
+        GTEST_SKIP() << "no second volume";
+    test::Sandbox far(*volume);
+    folders[Format::Vst3] = far.Root() / "VST3" / "Universal Audio";
+    const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+    for (long at = 1;; ++at) {
+        ASSERT_LT(at, 100) << "the restore never copied";
+        fs::remove_all(box.Root());
+        fs::remove_all(far.Root() / "VST3");
+        fs::create_directories(box.Root() / "Desktop");
+        test::MakeBundle(home);
+        const Tree original = Snapshot(far.Root());
+        Clean(box.Root() / "Desktop");
+        std::ofstream(names.removalDir / std::string(RunRecordName), std::ios::app | std::ios::binary)
+            << "{\"step\":\"fin";
+        {
+            fault::Armed armed(at, 0, fault::Armed::Mode::Crash);
+            EXPECT_THROW(Restore(names.removalDir, Options(), clock), fault::Crash);
+        }
+        if (!fs::exists(platform::PartialCopyPath(home)))
+            continue;
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_FALSE(restored.AnyItemError()) << restored.items.at(0).error;
+        EXPECT_EQ(Snapshot(far.Root()), original);
+        // A third restore reads the record the second one appended to.
+        EXPECT_TRUE(Restore(names.removalDir, Options(), clock).items.empty());
+        break;
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    void (*damage)(RecordText& record, const PerFormat<fs::path>& folders, const fs::path& outside);
+    std::vector<const char*> stays;  // what the report must name as staying in the removal folder
+};
+
+// Everything a report says stayed, in one text to search.
+std::string Stayed(const RestoreReport& report)
+{
+    std::string text;
+    for (const auto& item : report.items) {
+        if (item.result != RestoreResult::Restored)
+            text += Text(item.inRemoval) + " | " + item.name + " | " + item.error + "\n";
+    }
+    for (const auto& p : report.unaccounted)
+        text += Text(p) + "\n";
+    return text;
+}
+
+TEST_F(RecordAndRestore, AHostileOrDamagedRecordChangesNothingOutsideAndSaysWhatStays)
+{
+    const HostileCase cases[] = {
+        {"an absolute source outside the plug-in folders",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path& outside) {
+             r.Moving("UAD Gone.dll")["source"] = Text(outside / "UAD Gone.dll");
+         },
+         {"UAD Gone.dll"}},
+        {"a source that climbs out with ..",
+         [](RecordText& r, const PerFormat<fs::path>& f, const fs::path&) {
+             r.Moving("UAD Gone.dll")["source"] = Text(f[Format::Vst2] / ".." / ".." / ".." / "Outside" / "UAD Gone.dll");
+         },
+         {"UAD Gone.dll"}},
+        {"a destination that climbs out with ..",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             r.Moving("UAD Gone.dll")["destination"] = "../../Outside/victim.dll";
+         },
+         {"victim.dll", "VST/Universal Audio/UAD Gone.dll"}},
+        {"an absolute destination",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path& outside) {
+             r.Moving("UAD Gone.dll")["destination"] = Text(outside / "victim.dll");
+         },
+         {"victim.dll", "VST/Universal Audio/UAD Gone.dll"}},
+        {"a wrong extension",
+         [](RecordText& r, const PerFormat<fs::path>& f, const fs::path&) {
+             r.Moving("UAD Gone.dll")["source"] = Text(f[Format::Vst2] / "UAD Gone.exe");
+         },
+         {"UAD Gone.dll"}},
+        {"a line cut short",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             const std::string text = r.Dump();
+             const auto at = text.find("\"moving\"", text.find("UAD Gone.dll"));
+             r.raw = text.substr(0, at + 20);
+         },
+         {"UAD Gone.aaxplugin"}},
+        {"repeated lines",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             std::vector<Json> twice;
+             for (const Json& j : r.lines) {
+                 twice.push_back(j);
+                 twice.push_back(j);
+             }
+             r.lines = twice;
+         },
+         {}},
+        {"a missing moving line",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             const Json gone = r.Moving("UAD Gone.dll");
+             r.lines.erase(std::find(r.lines.begin(), r.lines.end(), gone));
+         },
+         {"UAD Gone.dll"}},
+        {"changed figures",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) { r.Moving("UAD Gone.dll")["bytes"] = 1; },
+         {"UAD Gone.dll"}},
+        {"swapped destinations",
+         [](RecordText& r, const PerFormat<fs::path>&, const fs::path&) {
+             Json& a = r.Moving("UAD Gone.vst3");
+             Json& b = r.Moving("UAD Deep.vst3");
+             std::swap(a["destination"], b["destination"]);
+         },
+         {"UAD Gone.vst3", "UAD Deep.vst3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        InstallAll();
+        // Figures that tell the two bundles apart.
+        test::WriteFile(folders[Format::Vst3] / "UAD Gone.vst3" / "Contents" / "Resources" / "extra", "extra");
+        const fs::path outside = box.Root() / "Outside";
+        test::WriteFile(outside / "victim.dll", "not a plug-in of this run");
+        const Tree original = Snapshot(box.Root() / "Plugins");
+        const Tree outsideBefore = Snapshot(outside);
+        const RunReport report = Clean(box.Root() / "Desktop");
+        ASSERT_EQ(report.Count(ItemResult::Moved), 4u);
+        RecordText record(names.removalDir);
+        c.damage(record, folders, outside);
+        record.Save();
+
+        const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+        EXPECT_EQ(Snapshot(outside), outsideBefore);
+        auto top = Names(box.Root());
+        EXPECT_EQ(top, (std::vector<std::string>{"Desktop", "Outside", "Plugins"}));
+        // Every moved item is whole in exactly one place.
+        for (const auto& item : report.Items()) {
+            if (item.result != ItemResult::Moved)
+                continue;
+            SCOPED_TRACE(Text(item.source));
+            Tree expected;
+            const fs::path rel = item.source.lexically_relative(box.Root() / "Plugins");
+            for (const auto& [name, entry] : original) {
+                const auto below = name.lexically_relative(rel);
+                if (name == rel)
+                    expected[fs::path()] = entry;
+                else if (!below.empty() && *below.begin() != "..")
+                    expected[below] = entry;
+            }
+            const auto whole = [&](const fs::path& p) {
+                if (fs::is_directory(p)) {
+                    Tree t = Snapshot(p);
+                    t[fs::path()] = "<dir>";
+                    return t == expected;
+                }
+                return fs::is_regular_file(p) && "file:" + test::ReadFile(p) == expected[fs::path()];
+            };
+            EXPECT_NE(whole(item.source), whole(item.destination));
+        }
+        const std::string stayed = Stayed(restored);
+        for (const char* name : c.stays)
+            EXPECT_NE(stayed.find(Text(U8(name).make_preferred())), std::string::npos) << name << " in:\n" << stayed;
+        EXPECT_EQ(restored.AnyItemError(), !c.stays.empty()) << stayed;
+    }
+}
+
+// A link on the way inside the removal folder is never followed, whatever the record says.
+TEST_F(RecordAndRestore, ALinkInTheRemovalFolderIsNotFollowed)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    test::WriteFile(folders[Format::Vst2] / "UAD Gone.dll", "library");
+    Clean(box.Root() / "Desktop");
+    const fs::path outside = box.Root() / "Outside";
+    test::WriteFile(outside / "victim.dll", "not a plug-in of this run");
+    std::error_code ec;
+    fs::create_directory_symlink(outside, names.removalDir / "VST" / "Link", ec);
+    if (ec)
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    RecordText record(names.removalDir);
+    Json hostile = record.Moving("UAD Gone.dll");
+    hostile["id"] = 99;
+    hostile["source"] = Text(folders[Format::Vst2] / "victim.dll");
+    hostile["destination"] = "VST/Link/victim.dll";
+    hostile["files"] = 1;
+    hostile["bytes"] = 25;
+    record.lines.push_back(hostile);
+    record.lines.push_back(Json{{"step", "moved"}, {"id", 99}});
+    record.Save();
+
+    const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+    EXPECT_EQ(test::ReadFile(outside / "victim.dll"), "not a plug-in of this run");
+    EXPECT_FALSE(fs::exists(folders[Format::Vst2] / "victim.dll"));
+    EXPECT_EQ(test::ReadFile(folders[Format::Vst2] / "UAD Gone.dll"), "library");
+    EXPECT_NE(Stayed(restored).find("victim.dll"), std::string::npos) << Stayed(restored);
+    EXPECT_TRUE(restored.AnyItemError());
+}
+
+
+// What a move that stopped or failed left, as the disk and the record show it after the fact.
+struct LeftCase {
+    const char* name;
+    // Changes the disk and the record; may move the removal folder (returns where it is then).
+    fs::path (*leave)(const fs::path& home, const fs::path& away, const fs::path& removal, RecordText& record);
+    RestoreResult result;
+    bool homeIsTheRemovedItem;  // else it is what was put there meanwhile, untouched
+};
+
+TEST_F(RecordAndRestore, WhatAMoveLeftIsSettledByTheDiskAndTheFigures)
+{
+    const LeftCase cases[] = {
+        {"a source set aside whose copy is gone comes back whole under its name",
+         [](const fs::path& home, const fs::path& away, const fs::path& removal, RecordText&) {
+             fs::rename(away, platform::DeletingPath(home));
+             return removal;
+         },
+         RestoreResult::Restored, true},
+        {"a finished copy beside a same-sized but different item: taken, the copy kept",
+         [](const fs::path& home, const fs::path&, const fs::path& removal, RecordText& record) {
+             record.lines.erase(std::find(record.lines.begin(), record.lines.end(), Json{{"step", "moved"}, {"id", 1}}));
+             test::MakeBundle(home);
+             test::WriteFile(home / "Contents" / "x86_64-win" / "UAD Gone.vst3", "binary of UAD Gxne.vst3");
+             return removal;
+         },
+         RestoreResult::Exists, false},
+        {"the first attempt failed and the retry was cut short: its partial copy goes",
+         [](const fs::path& home, const fs::path& away, const fs::path& removal, RecordText& record) {
+             Json retry = record.lines.at(1);
+             retry["id"] = 2;
+             record.lines.resize(2);
+             record.lines.push_back(Json{{"step", "failed"}, {"id", 1}, {"error", "File exists"}});
+             record.lines.push_back(retry);
+             fs::rename(away, home);
+             test::WriteFile(platform::PartialCopyPath(away) / "Contents" / "Resources" / "moduleinfo.json", "{");
+             return removal;
+         },
+         RestoreResult::Restored, true},
+        {"a removal folder renamed since the clean-up",
+         [](const fs::path&, const fs::path&, const fs::path& removal, RecordText&) {
+             const fs::path moved = removal.parent_path() / "Elsewhere";
+             fs::rename(removal, moved);
+             return moved;
+         },
+         RestoreResult::Restored, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(box.Root());
+        fs::create_directories(box.Root() / "Desktop");
+        const fs::path home = folders[Format::Vst3] / "UAD Gone.vst3";
+        test::MakeBundle(home);
+        const Tree removed = Snapshot(home);
+        Clean(box.Root() / "Desktop");
+        const fs::path away = names.removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        RecordText record(names.removalDir);
+        const fs::path removal = c.leave(home, away, names.removalDir, record);
+        record.file = removal / std::string(RunRecordName);
+        record.Save();
+        const Tree atHome = Snapshot(home);
+
+        const RestoreReport restored = Restore(removal, Options(), clock);
+        ASSERT_EQ(restored.items.size(), 1u);
+        EXPECT_EQ(restored.items[0].result, c.result) << restored.items[0].error;
+        EXPECT_EQ(Snapshot(home), c.homeIsTheRemovedItem ? removed : atHome);
+        const fs::path nowAway = removal / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+        EXPECT_EQ(fs::exists(nowAway), c.result != RestoreResult::Restored);
+        if (c.result != RestoreResult::Restored) {
+            EXPECT_EQ(Snapshot(nowAway), removed);
+            EXPECT_NE(restored.items[0].error.find(Text(nowAway)), std::string::npos) << restored.items[0].error;
+        }
+        EXPECT_TRUE(Remnants(box.Root()).empty()) << ::testing::PrintToString(Remnants(box.Root()));
+        EXPECT_TRUE(restored.unaccounted.empty());
+    }
+}
+
+// The record from the version before names no folders: it is held against the folders the user
+// has now, and an item whose place lies outside them stays.
+TEST_F(RecordAndRestore, ARecordWithoutFoldersIsHeldAgainstTheFoldersOfNow)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    InstallAll();
+    const Tree original = Snapshot(box.Root() / "Plugins");
+    Clean(box.Root() / "Desktop");
+    RecordText record(names.removalDir);
+    record.lines[0] = Json{{"record", "Vantorel run record"}, {"version", 1}};
+    record.Save();
+    const Tree cleaned = Snapshot(box.Root());
+
+    RestoreOptions elsewhere = Options();
+    elsewhere.folders[Format::Vst2] = box.Root() / "Other";
+    const RestoreReport partly = Restore(names.removalDir, elsewhere, clock);
+    EXPECT_EQ(partly.Count(RestoreResult::Failed), 1u);
+    EXPECT_FALSE(fs::exists(box.Root() / "Other"));
+    EXPECT_TRUE(fs::exists(names.removalDir / "VST" / "Universal Audio" / "UAD Gone.dll"));
+    for (const auto& item : partly.items) {
+        if (item.result == RestoreResult::Failed) {
+            EXPECT_NE(item.error.find("outside the VST plug-in folder"), std::string::npos) << item.error;
+        }
+    }
+    EXPECT_EQ(Restore(names.removalDir, Options(), clock).Count(RestoreResult::Restored), 1u);
+    EXPECT_EQ(Snapshot(box.Root() / "Plugins"), original);
+}
+
+// A record that names another folder for a format than the user has now is not followed: nothing
+// changes, and the refusal names both folders.
+TEST_F(RecordAndRestore, ARecordedFolderThatDiffersFromTodaysIsRefused)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    InstallAll();
+    Clean(box.Root() / "Desktop");
+    const Tree cleaned = Snapshot(box.Root());
+    RestoreOptions elsewhere = Options();
+    elsewhere.folders[Format::Aax] = box.Root() / "Other";
+    try {
+        Restore(names.removalDir, elsewhere, clock);
+        ADD_FAILURE() << "restore went on";
+    } catch (const RestoreRefused& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(Quoted(folders[Format::Aax])), std::string::npos) << what;
+        EXPECT_NE(what.find(Quoted(box.Root() / "Other")), std::string::npos) << what;
+        EXPECT_EQ(e.folderToName, Format::Aax);
+    }
+    EXPECT_EQ(Snapshot(box.Root()), cleaned);
+    // Left alone, that format does not stand in the way of the others.
+    elsewhere.enabled[Format::Aax] = false;
+    const RestoreReport report = Restore(names.removalDir, elsewhere, clock);
+    EXPECT_EQ(report.Count(RestoreResult::Restored), 3u);
+    EXPECT_EQ(report.skipped, std::vector<Format>{Format::Aax});
+    EXPECT_TRUE(report.unaccounted.empty());
+}
+
+#ifndef _WIN32
+// A name that is not valid UTF-8 goes through the record and comes back byte for byte.
+TEST_F(RecordAndRestore, ANameThatIsNotUtf8ComesBackExactly)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    const fs::path odd = folders[Format::Vst2] / fs::path(std::string("Sub\xff\xfe")) / "UAD Gone.dll";
+    test::WriteFile(odd, "library");
+    ASSERT_EQ(Clean(box.Root() / "Desktop").Count(ItemResult::Moved), 1u);
+    ASSERT_FALSE(fs::exists(odd));
+    const RestoreReport restored = Restore(names.removalDir, Options(), clock);
+    EXPECT_FALSE(restored.AnyItemError());
+    EXPECT_EQ(test::ReadFile(odd), "library");
+}
+#endif
 
 }  // namespace
 }  // namespace vantorel

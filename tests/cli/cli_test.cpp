@@ -754,6 +754,51 @@ TEST_F(CliTree, RestoreWithoutARecordNamesTheOptionForTheFolderItNeeds)
     EXPECT_EQ(Snapshot(root), afterClean);
 }
 
+// The record names the run's plug-in folders: restore follows it only into the folders given
+// (or the defaults), and says which folder to give when they differ.
+TEST_F(CliTree, RestoreGoesOnlyIntoTheRecordedFoldersWhenGiven)
+{
+    ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
+    const fs::path removal = RemovalFolder();
+    const auto afterClean = Snapshot(root);
+
+    std::vector<std::string> args{"restore", U8(removal), "--vst3", U8(folders[0]), "--vst2", U8(plugins),
+                                  "--aax", U8(folders[2])};
+    const CliResult refused = Cli(args);
+    EXPECT_EQ(refused.code, 2) << refused.err;
+    EXPECT_NE(refused.err.find("came from \"" + U8(folders[1]) + "\""), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("is now \"" + U8(plugins) + "\""), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("with --vst2"), std::string::npos) << refused.err;
+    EXPECT_EQ(Snapshot(root), afterClean);
+
+    // The same folder, written with a trailing separator.
+    args[5] = U8(folders[1] / "");
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("6 of 6 items restored."), std::string::npos) << r.out;
+    fs::remove_all(removal);
+    EXPECT_EQ(Snapshot(root), original);
+}
+
+// Whatever the record does not account for stays, by name, and the exit code says so.
+TEST_F(CliTree, RestoreNamesWhatTheRecordDoesNotAccountFor)
+{
+    ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);
+    const fs::path removal = RemovalFolder();
+    WriteFile(removal / "VST" / "Universal Audio" / "Stranger.dll", "not moved by this run");
+    std::vector<std::string> args{"restore", U8(removal)};
+    const auto f = FolderArgs();
+    args.insert(args.end(), f.begin(), f.end());
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("Not in the run record, these stay in the removal folder:\n  " +
+                         U8(fs::path("VST") / "Universal Audio" / "Stranger.dll") + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("6 of 7 items restored."), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(removal / "VST" / "Universal Audio" / "Stranger.dll"), "not moved by this run");
+}
+
 TEST_F(CliTree, RestoreNeverReplacesAReinstalledItem)
 {
     ASSERT_EQ(Cli(RunArgs("clean", {"--yes"})).code, 0);

@@ -1234,6 +1234,107 @@ void Moves::CheckFolderRules(const fs::path& away)
     EXPECT_FALSE(fs::exists(bundle));
 }
 
+// A file that grows while it is copied to another volume: the copy is not the file, so the move
+// fails and the source stays whole where it was, with nothing left on the other side.
+TEST_F(Moves, AFileThatGrowsWhileItIsCopiedStays)
+{
+    const fs::path away = Away(true);
+    SKIP_WITHOUT_OTHER_VOLUME(away);
+    const fs::path source = Local("UAD Grows.dll");
+    Put(source, std::string(300000, 'g'));
+    bool grew = false;
+    SetCopyHeartbeat([&] {
+        if (grew) return;
+        std::ofstream more(source, std::ios::binary | std::ios::app);
+        more << "grown meanwhile";
+        grew = static_cast<bool>(more);
+    });
+    std::string error;
+    try {
+        MoveFileNoReplace(source, away / "UAD Grows.dll");
+    } catch (const SystemError& e) {
+        error = e.what();
+    }
+    SetCopyHeartbeat({});
+    // The system's copy on Windows keeps writers out of its source meanwhile.
+    if (!grew) GTEST_SKIP() << "the source could not grow during the copy";
+    EXPECT_NE(error.find("is incomplete"), std::string::npos) << error;
+    EXPECT_EQ(fs::file_size(source), 300000u + 15u);
+    EXPECT_FALSE(fs::exists(away / "UAD Grows.dll"));
+    EXPECT_FALSE(fs::exists(PartialCopyPath(away / "UAD Grows.dll")));
+    EXPECT_FALSE(fs::exists(DeletingPath(source)));
+}
+
+// The names restore checks a record's paths by: nothing on the disk is read for them, but a link
+// on the way is found, and only an empty folder is ever removed.
+TEST_F(Moves, FolderNamesAndTheWayDown)
+{
+    const fs::path base = Local("Plugins");
+    const struct {
+        fs::path item, folder;
+        bool below;
+    } cases[] = {
+        {base / "UAD A.dll", base, true},
+        {base / "Sub" / "UAD A.dll", base / "", true},
+        {base, base, false},
+        {base / ".." / "Other" / "UAD A.dll", base, false},
+        {Local("PluginsMore") / "UAD A.dll", base, false},
+#ifdef _WIN32
+        {Local("PLUGINS") / "uad a.dll", base, true},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBelow(c.item, c.folder), c.below) << PathToUtf8(c.item) << " below " << PathToUtf8(c.folder);
+    }
+    EXPECT_TRUE(SameFolder(base, base / ""));
+    EXPECT_TRUE(SameFolder(base / "Sub" / "..", base));
+    EXPECT_FALSE(SameFolder(base, base / "Sub"));
+
+    fs::create_directories(base / "Real" / "Deeper");
+    EXPECT_EQ(LinkOnTheWay(Local(), fs::path("Plugins") / "Real" / "Deeper" / "UAD A.dll"), fs::path());
+    EXPECT_EQ(LinkOnTheWay(Local(), fs::path("Plugins") / "Missing" / "Deeper" / "UAD A.dll"), fs::path());
+    std::error_code ec;
+    fs::create_directory_symlink(base / "Real", base / "Link", ec);
+    if (!ec) {
+        EXPECT_EQ(LinkOnTheWay(Local(), fs::path("Plugins") / "Link" / "Deeper" / "UAD A.dll"), base / "Link");
+        EXPECT_EQ(LinkOnTheWay(Local(), fs::path("Plugins") / "Link"), fs::path()) << "the last name is the item";
+    }
+
+    Put(base / "Real" / "Deeper" / "keep.txt", "kept");
+    EXPECT_FALSE(RemoveEmptyFolder(base / "Real" / "Deeper"));
+    EXPECT_TRUE(fs::exists(base / "Real" / "Deeper" / "keep.txt"));
+    EXPECT_FALSE(RemoveEmptyFolder(base / "Real" / "Deeper" / "keep.txt"));
+    EXPECT_FALSE(RemoveEmptyFolder(base / "Nothing"));
+    fs::create_directories(base / "Empty");
+    EXPECT_TRUE(RemoveEmptyFolder(base / "Empty"));
+    EXPECT_FALSE(fs::exists(base / "Empty"));
+}
+
+// Bundles nest deep: an item whose path passes 260 characters moves, within the volume and
+// across, and comes back.
+TEST_F(Moves, APathBeyond260CharactersMovesAndComesBack)
+{
+    fs::path deep = Local("Plugins");
+    while (deep.native().size() < 300) deep /= "A folder with a long name to pass the old limit";
+    const fs::path bundle = deep / "UAD Long.vst3";
+    const fs::path file = bundle / "Contents" / "x86_64-win" / "UAD Long.vst3";
+    CreateDirectories(file);
+    ASSERT_GT(PathToUtf8(file).size(), 260u);
+    const fs::path there = deep / "Moved.vst3";
+    MoveDirectoryNoReplace(bundle, there);
+    MoveDirectoryNoReplace(there, bundle);
+    const std::vector<fs::path> whole{bundle, file};
+    EXPECT_EQ(ListRecursive(Local("Plugins"), ".vst3", EntryKind::Directories), whole);
+    const fs::path away = Away(true);
+    if (!away.empty()) {
+        MoveDirectoryNoReplace(bundle, away / "UAD Long.vst3");
+        MoveDirectoryNoReplace(away / "UAD Long.vst3", bundle);
+        EXPECT_EQ(ListRecursive(Local("Plugins"), ".vst3", EntryKind::Directories), whole);
+    }
+    RemoveTree(Local("Plugins"));
+    EXPECT_FALSE(fs::exists(Local("Plugins")));
+}
+
 TEST_F(Moves, FolderRulesWithinTheVolume)
 {
     CheckFolderRules(Away(false));
