@@ -83,4 +83,10 @@ int RenameWithinVolume(const fs::path& from, const fs::path& to);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
 
+// A file opened for reading (other readers allowed, no writers), read in pieces until read
+// comes back 0. The handle is the system's (HANDLE or descriptor) as a number.
+int OpenForReading(const fs::path& file, std::intptr_t& handle);
+int ReadSome(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& read);
+void CloseFile(std::intptr_t handle);
+
 }  // namespace vantorel::platform::detail

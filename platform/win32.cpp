@@ -340,7 +340,7 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
     for (int attempt = 0; !h; ++attempt) {
         temp = folder / (file.filename().native() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                          std::to_wstring(counter++) + L".tmp");
-        h = Own(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        h = Own(CreateFileW(Long(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h && (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) Fail(context, GetLastError());
     }
     DWORD error = static_cast<DWORD>(fault::Before(fault::Operation::Write));
@@ -352,11 +352,11 @@ void WriteWholeFileAtomically(const fs::path& file, std::string_view bytes)
     }
     if (error == 0 && !FlushFileBuffers(h.get())) error = GetLastError();
     if (!CloseHandle(h.release()) && error == 0) error = GetLastError();
-    if (error == 0 && !MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !MoveFileExW(Long(temp).c_str(), Long(file).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
     }
     if (error != 0) {
-        DeleteFileW(temp.c_str());
+        DeleteFileW(Long(temp).c_str());
         Fail(context, error);
     }
 }
@@ -550,6 +550,29 @@ int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes)
     constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     return SetFileAttributesW(Long(folder).c_str(), attributes & kCopied) ? 0 : static_cast<int>(GetLastError());
+}
+
+int OpenForReading(const fs::path& file, std::intptr_t& handle)
+{
+    const HANDLE h = CreateFileW(Long(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+int ReadSome(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& read)
+{
+    DWORD got = 0;
+    const DWORD want = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, want, &got, nullptr)) return static_cast<int>(GetLastError());
+    read = got;
+    return 0;
+}
+
+void CloseFile(std::intptr_t handle)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 }  // namespace detail
