@@ -88,40 +88,30 @@ std::string Line(const Json& j)
 ItemSize MeasureItem(const fs::path& item)
 {
     ItemSize size;
-    std::error_code ec;
-    const auto status = fs::symlink_status(item, ec);
-    if (ec)
-        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": " + ec.message(), ec.value());
-    if (!fs::is_directory(status)) {
+    const platform::ItemInfo top = platform::Look(item);
+    if (top.kind == platform::ItemKind::None)
+        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": not found", 0);
+    if (top.kind != platform::ItemKind::Folder) {
         size.files = 1;
-        if (fs::is_regular_file(status))
-            size.bytes = fs::file_size(item, ec);
+        size.bytes = top.size;
         return size;
     }
-    for (auto it = fs::recursive_directory_iterator(item, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const auto s = it->symlink_status(ec);
-        if (ec)
-            break;
-        if (fs::is_directory(s)) {
+    for (const platform::WalkedEntry& e : platform::Walk(item)) {
+        if (e.info.kind == platform::ItemKind::Folder) {
             ++size.folders;
         } else {
             ++size.files;
-            if (fs::is_regular_file(s))
-                size.bytes += it->file_size(ec);
+            size.bytes += e.info.size;
         }
     }
-    if (ec)
-        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": " + ec.message(), ec.value());
     return size;
 }
 
 std::optional<ItemSize> TryMeasure(const fs::path& item)
 {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(item, ec)))
-        return std::nullopt;
     try {
+        if (platform::Look(item).kind == platform::ItemKind::None)
+            return std::nullopt;
         return MeasureItem(item);
     } catch (const std::exception&) {
         return std::nullopt;

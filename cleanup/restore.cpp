@@ -29,16 +29,34 @@ std::string Quoted(const fs::path& p)
     return "\"" + U8(p) + "\"";
 }
 
+// What cannot be looked at counts as there: nothing is ever put in its place.
 bool Exists(const fs::path& p)
 {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
+    try {
+        return platform::Look(p).kind != platform::ItemKind::None;
+    } catch (const platform::SystemError&) {
+        return true;
+    }
 }
 
+// A folder, or a link to one: a folder the user chose may be reached through a junction.
 bool IsFolder(const fs::path& p)
 {
-    std::error_code ec;
-    return fs::is_directory(p, ec);
+    try {
+        const platform::ItemInfo info = platform::Look(p);
+        return info.kind == platform::ItemKind::Folder || (info.kind == platform::ItemKind::Link && info.linkToFolder);
+    } catch (const platform::SystemError&) {
+        return false;
+    }
+}
+
+platform::ItemKind KindAt(const fs::path& p)
+{
+    try {
+        return platform::Look(p).kind;
+    } catch (const platform::SystemError&) {
+        return platform::ItemKind::Other;
+    }
 }
 
 bool WholeAt(const fs::path& p, const ItemSize& size)
@@ -53,40 +71,29 @@ std::string Figures(const ItemSize& size)
            std::to_string(size.bytes) + " bytes";
 }
 
-bool SameBytes(const fs::path& a, const fs::path& b)
-{
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb)
-        return false;
-    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
-}
-
 // Two trees with the same names and the same bytes: one is a finished copy of the other.
 bool SameTree(const fs::path& a, const fs::path& b)
 {
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(a, ec)))
-        return fs::is_regular_file(fs::symlink_status(b, ec)) && SameBytes(a, b);
-    std::set<fs::path> names;
-    for (auto it = fs::recursive_directory_iterator(a, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path rel = it->path().lexically_relative(a);
-        names.insert(rel);
-        const auto sa = it->symlink_status(ec);
-        const auto sb = fs::symlink_status(b / rel, ec);
-        if (ec || sa.type() != sb.type())
+    try {
+        if (platform::Look(a).kind != platform::ItemKind::Folder)
+            return platform::SameFileBytes(a, b);
+        if (platform::Look(b).kind != platform::ItemKind::Folder)
             return false;
-        if (fs::is_regular_file(sa) && !SameBytes(it->path(), b / rel))
+        const auto inA = platform::Walk(a);
+        const auto inB = platform::Walk(b);
+        if (inA.size() != inB.size())
             return false;
-    }
-    if (ec)
+        for (const platform::WalkedEntry& e : inA) {
+            const platform::ItemKind kind = platform::Look(b / e.relative).kind;
+            if (kind != e.info.kind)
+                return false;
+            if (kind == platform::ItemKind::File && !platform::SameFileBytes(a / e.relative, b / e.relative))
+                return false;
+        }
+        return true;
+    } catch (const platform::SystemError&) {
         return false;
-    std::size_t inB = 0;
-    for (auto it = fs::recursive_directory_iterator(b, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        ++inB;
-    return !ec && inB == names.size();
+    }
 }
 
 // One item to bring back, with what the record knows of it.
@@ -152,8 +159,7 @@ std::string Refusal(const RecordedItem& rec, const fs::path& removalDir, const f
 // Puts a whole item that a move had set aside back under its own name, beside itself.
 void RenameBack(const fs::path& from, const fs::path& to)
 {
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(from, ec)))
+    if (KindAt(from) == platform::ItemKind::Folder)
         platform::MoveDirectoryNoReplace(from, to);
     else
         platform::MoveFileNoReplace(from, to);
@@ -451,13 +457,14 @@ void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<fs::path
 // Nothing but folders below: no item, nothing to report.
 bool HoldsNothing(const fs::path& folder)
 {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!fs::is_directory(it->symlink_status(ec)))
-            return false;
+    try {
+        const auto entries = platform::Walk(folder);
+        return std::all_of(entries.begin(), entries.end(), [](const platform::WalkedEntry& e) {
+            return e.info.kind == platform::ItemKind::Folder;
+        });
+    } catch (const platform::SystemError&) {
+        return false;
     }
-    return !ec;
 }
 
 bool EndsWith(const std::string& text, std::string_view end)
@@ -474,10 +481,9 @@ bool HalfWrittenLog(const std::string& name)
 }
 
 // The run's own files at the top of the removal folder: the record and the logs.
-bool OwnFile(const fs::path& name, const fs::directory_entry& entry)
+bool OwnFile(const fs::path& name, const platform::ItemInfo& info)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(entry.symlink_status(ec)))
+    if (info.kind != platform::ItemKind::File)
         return false;
     const std::string text = U8(name);
     return text == RunRecordName || HalfWrittenLog(text) || (text.rfind("Vantorel_", 0) == 0 && EndsWith(text, ".log"));
@@ -486,12 +492,14 @@ bool OwnFile(const fs::path& name, const fs::directory_entry& entry)
 // Logs that were never finished are of no use to anyone: they go.
 void RemoveHalfWrittenLogs(const fs::path& removalDir)
 {
-    std::error_code ec;
     std::vector<fs::path> found;
-    for (auto it = fs::directory_iterator(removalDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code sec;
-        if (fs::is_regular_file(it->symlink_status(sec)) && HalfWrittenLog(U8(it->path().filename())))
-            found.push_back(it->path());
+    try {
+        for (const platform::WalkedEntry& e : platform::Walk(removalDir, false)) {
+            if (e.info.kind == platform::ItemKind::File && HalfWrittenLog(U8(e.relative)))
+                found.push_back(removalDir / e.relative);
+        }
+    } catch (const platform::SystemError&) {
+        // Nothing to tidy that can be seen.
     }
     for (const fs::path& p : found) {
         try {
@@ -518,24 +526,22 @@ void Account(const fs::path& removalDir, const std::vector<fs::path>& places, st
     while (!pending.empty()) {
         const fs::path rel = pending.back();
         pending.pop_back();
-        std::error_code ec;
-        std::vector<fs::directory_entry> entries;
-        for (auto it = fs::directory_iterator(removalDir / rel, ec); !ec && it != fs::directory_iterator();
-             it.increment(ec))
-            entries.push_back(*it);
-        if (ec) {
+        std::vector<platform::WalkedEntry> entries;
+        try {
+            entries = platform::Walk(removalDir / rel, false);
+        } catch (const platform::SystemError&) {
             out.push_back(rel);
             continue;
         }
-        std::sort(entries.begin(), entries.end());
+        std::sort(entries.begin(), entries.end(),
+                  [](const platform::WalkedEntry& x, const platform::WalkedEntry& y) { return x.relative < y.relative; });
         for (const auto& entry : entries) {
-            const fs::path name = entry.path().filename();
+            const fs::path& name = entry.relative;
             const fs::path r = rel.empty() ? name : rel / name;
-            if (exact.count(r) != 0 || (rel.empty() && OwnFile(name, entry)))
+            if (exact.count(r) != 0 || (rel.empty() && OwnFile(name, entry.info)))
                 continue;
-            std::error_code sec;
-            const bool folder = fs::is_directory(entry.symlink_status(sec));
-            if (folder && HoldsNothing(entry.path()))
+            const bool folder = entry.info.kind == platform::ItemKind::Folder;
+            if (folder && HoldsNothing(removalDir / r))
                 continue;
             // A folder that is not itself an item is looked into, so that what stays is named
             // item by item.

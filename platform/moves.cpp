@@ -327,6 +327,91 @@ std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view exten
     return out;
 }
 
+namespace {
+
+ItemInfo InfoOf(const Entry& e)
+{
+    ItemInfo info;
+    info.kind = e.kind == Kind::File ? ItemKind::File
+                : e.kind == Kind::Directory ? ItemKind::Folder
+                : e.kind == Kind::Link ? ItemKind::Link
+                                       : ItemKind::Other;
+    info.linkToFolder = e.linkToDirectory;
+    info.size = e.kind == Kind::File ? e.size : 0;
+    return info;
+}
+
+void WalkInto(const fs::path& top, const fs::path& relative, bool recursive, std::vector<WalkedEntry>& out)
+{
+    std::vector<Entry> entries;
+    if (const int error = detail::ListFolder(top / relative, entries, true)) detail::FailRead(top / relative, error);
+    for (const Entry& e : entries) {
+        fs::path r = relative.empty() ? fs::path(e.name) : relative / e.name;
+        const bool folder = e.kind == Kind::Directory;
+        out.push_back({r, InfoOf(e)});
+        if (recursive && folder) WalkInto(top, r, recursive, out);
+    }
+}
+
+// Closes what OpenForReading opened, however the comparison ends.
+struct Reading {
+    std::intptr_t handle = 0;
+    bool open = false;
+    ~Reading()
+    {
+        if (open) detail::CloseFile(handle);
+    }
+};
+
+// Fills buffer as far as the file goes; 0 only at its end.
+bool ReadFull(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        std::size_t read = 0;
+        if (detail::ReadSome(handle, buffer + got, size - got, read) != 0) return false;
+        if (read == 0) break;
+        got += read;
+    }
+    return true;
+}
+
+}  // namespace
+
+ItemInfo Look(const fs::path& path)
+{
+    Entry e;
+    if (const int error = detail::Inspect(path, e)) {
+        if (detail::IsNotFound(error)) return {};
+        detail::FailRead(path, error);
+    }
+    return InfoOf(e);
+}
+
+std::vector<WalkedEntry> Walk(const fs::path& folder, bool recursive)
+{
+    std::vector<WalkedEntry> out;
+    WalkInto(folder, fs::path(), recursive, out);
+    return out;
+}
+
+bool SameFileBytes(const fs::path& a, const fs::path& b)
+{
+    if (Look(a).kind != ItemKind::File || Look(b).kind != ItemKind::File) return false;
+    Reading ra, rb;
+    if (detail::OpenForReading(a, ra.handle) != 0) return false;
+    ra.open = true;
+    if (detail::OpenForReading(b, rb.handle) != 0) return false;
+    rb.open = true;
+    std::vector<char> pa(std::size_t{1} << 16), pb(pa.size());
+    for (;;) {
+        std::size_t na = 0, nb = 0;
+        if (!ReadFull(ra.handle, pa.data(), pa.size(), na) || !ReadFull(rb.handle, pb.data(), pb.size(), nb)) return false;
+        if (na != nb || !std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(na), pb.begin())) return false;
+        if (na == 0) return true;
+    }
+}
+
 void MoveFileNoReplace(const fs::path& from, const fs::path& to)
 {
     const std::string context = "Cannot move " + Quote(from) + " to " + Quote(to);

@@ -132,6 +132,31 @@ enum class EntryKind { Files, Directories };
 // cannot be listed (for example because it vanished during the walk).
 std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind);
 
+// What lies at a path, as the walks and checks below see it: the entry itself, never what a
+// link points to. These take paths of any length on Windows, where the C++ library's own
+// queries stop at 260 characters.
+enum class ItemKind { None, File, Folder, Link, Other };
+struct ItemInfo {
+    ItemKind kind = ItemKind::None;
+    bool linkToFolder = false;   // a link (or junction) whose target is a folder
+    std::uint64_t size = 0;      // files only
+};
+// ItemKind::None when nothing is there. Throws SystemError "Cannot read "<path>": <reason>"
+// when the system cannot tell.
+ItemInfo Look(const fs::path& path);
+
+struct WalkedEntry {
+    fs::path relative;  // below the folder walked
+    ItemInfo info;
+};
+// Every entry below folder, at any depth (depth-first pre-order), or only its own entries when
+// recursive is false. Links are listed, never followed. Throws SystemError "Cannot read
+// "<folder>": <reason>" when folder, or a folder below it, cannot be listed.
+std::vector<WalkedEntry> Walk(const fs::path& folder, bool recursive = true);
+
+// True when both are regular files with the same bytes. False when either cannot be read.
+bool SameFileBytes(const fs::path& a, const fs::path& b);
+
 // True when both paths lie on the same volume (Windows: same root and volume; Linux: same device).
 // Paths that do not exist yet are judged by their nearest existing parent.
 bool SameVolume(const fs::path& a, const fs::path& b);

@@ -310,6 +310,31 @@ unsigned long ProcessId()
     return static_cast<unsigned long>(::getpid());
 }
 
+int OpenForReading(const fs::path& file, std::intptr_t& handle)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int ReadSome(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& read)
+{
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle), buffer, size);
+        if (got >= 0) {
+            read = static_cast<std::size_t>(got);
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+void CloseFile(std::intptr_t handle)
+{
+    ::close(static_cast<int>(handle));
+}
+
 }  // namespace detail
 
 bool SameVolume(const fs::path& a, const fs::path& b)

@@ -131,4 +131,10 @@ unsigned long ProcessId();
 // Put before a temporary file's name: a dot where that hides a file, nothing on Windows.
 extern const char* const kTemporaryPrefix;
 
+// A file opened for reading (other readers allowed, no writers), read in pieces until read
+// comes back 0. The handle is the system's (HANDLE or descriptor) as a number.
+int OpenForReading(const fs::path& file, std::intptr_t& handle);
+int ReadSome(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& read);
+void CloseFile(std::intptr_t handle);
+
 }  // namespace vantorel::platform::detail

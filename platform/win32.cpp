@@ -604,6 +604,29 @@ unsigned long ProcessId()
     return GetCurrentProcessId();
 }
 
+int OpenForReading(const fs::path& file, std::intptr_t& handle)
+{
+    const HANDLE h = CreateFileW(Long(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+int ReadSome(std::intptr_t handle, char* buffer, std::size_t size, std::size_t& read)
+{
+    DWORD got = 0;
+    const DWORD want = size > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(size);
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, want, &got, nullptr)) return static_cast<int>(GetLastError());
+    read = got;
+    return 0;
+}
+
+void CloseFile(std::intptr_t handle)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 }  // namespace detail
 
 }  // namespace vantorel::platform
