@@ -32,15 +32,15 @@ std::string Quoted(const fs::path& p)
     return "\"" + Text(p) + "\"";
 }
 
-// Every entry below root by its exact name: a file's bytes, or "<dir>".
+// Every entry below root by its exact name: a file's bytes, or "<dir>". Through the platform
+// layer, whose walks take paths of any length on Windows too.
 std::map<fs::path, std::string> Snapshot(const fs::path& root)
 {
     std::map<fs::path, std::string> tree;
-    std::error_code ec;
-    if (!fs::exists(root, ec))
+    if (platform::Look(root).kind == platform::ItemKind::None)
         return tree;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        tree[e.path().lexically_relative(root)] = e.is_directory() ? "<dir>" : "file:" + test::ReadFile(e.path());
+    for (const auto& e : platform::Walk(root))
+        tree[e.relative] = e.info.kind == platform::ItemKind::Folder ? "<dir>" : "file:" + test::ReadFile(root / e.relative);
     return tree;
 }
 
@@ -131,6 +131,18 @@ public:
         test::MakeBundle(folders[Format::Aax] / "UAD Gone.aaxplugin");
     }
 
+    // Bundles nest deep: the item's own path, and every entry inside it, passes 260 characters.
+    void InstallBeyond260()
+    {
+        const auto deep = [](fs::path p) {
+            while (p.native().size() < 280)
+                p /= "A folder with a long name to pass the old limit";
+            return p;
+        };
+        test::MakeBundle(deep(folders[Format::Vst3]) / "UAD Gone.vst3");
+        test::WriteFile(deep(folders[Format::Vst2]) / "UAD Gone.dll", std::string(3000, 'l'));
+    }
+
     CleanupInput Input() const
     {
         CleanupInput input{catalogue, lic, demo, true, {}};
@@ -201,18 +213,8 @@ const RoundTripCase kRoundTrips[] = {
      },
      false},
     {"across volumes", [](RecordAndRestore& t) { t.InstallAll(); }, true},
-#ifndef _WIN32
-    // Under Windows the C++ library's directory walks (this test's and the core's measuring) stop
-    // at 260 characters; the platform layer's moves do not.
-    {"a path over 260 characters, across volumes",
-     [](RecordAndRestore& t) {
-         fs::path deep = t.folders[Format::Vst3];
-         while (deep.native().size() < 280)
-             deep /= "A folder with a long name to pass the old limit";
-         test::MakeBundle(deep / "UAD Gone.vst3");
-     },
-     true},
-#endif
+    {"a path over 260 characters", [](RecordAndRestore& t) { t.InstallBeyond260(); }, false},
+    {"a path over 260 characters, across volumes", [](RecordAndRestore& t) { t.InstallBeyond260(); }, true},
 };
 
 TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
@@ -227,7 +229,7 @@ TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
             other.emplace(*volume);
         }
         const fs::path plugins = box.Root() / "Plugins";
-        fs::remove_all(plugins);
+        platform::RemoveTree(plugins);
         DefaultFolders();
         c.install(*this);
         const auto original = Snapshot(plugins);
@@ -243,7 +245,7 @@ TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
             if (item.result == ItemResult::Moved) {
                 // The removal folder names it by the rules: the mask's extension in small letters.
                 EXPECT_EQ(Text(item.destination.extension()), InfoOf(item.format).extension);
-                EXPECT_TRUE(fs::exists(item.destination)) << Text(item.destination);
+                EXPECT_NE(platform::Look(item.destination).kind, platform::ItemKind::None) << Text(item.destination);
             }
         }
 
@@ -260,6 +262,8 @@ TEST_F(RecordAndRestore, CleanThenRestoreGivesBackThePluginFolders)
         EXPECT_EQ(left[2], std::string(RunRecordName));
         fs::remove_all(names.removalDir);
     }
+    // The sandbox's own clean-up goes through the C++ library, which stops short of long paths on Windows.
+    platform::RemoveTree(box.Root() / "Plugins");
 }
 
 TEST_F(RecordAndRestore, ARunStoppedAnywhereIsUndoneByRestore)

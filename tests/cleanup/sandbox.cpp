@@ -25,21 +25,20 @@ fs::path U8(const std::string& utf8)
     return platform::PathFromUtf8(utf8);
 }
 
+// Through the platform layer, which takes paths of any length on Windows too.
 void WriteFile(const fs::path& file, const std::string& bytes)
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-    if (!out)
-        throw std::runtime_error("cannot write " + platform::PathToUtf8(file));
+    platform::CreateDirectories(file.parent_path());
+    platform::WriteWholeFileAtomically(file, bytes);
 }
 
 std::string ReadFile(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    try {
+        return platform::ReadWholeFile(file);
+    } catch (const platform::SystemError&) {
+        return {};
+    }
 }
 
 void MakeBundle(const fs::path& bundle)
