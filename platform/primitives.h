@@ -33,6 +33,17 @@ inline std::string Quote(const fs::path& p)
     throw SystemError(context + ": " + SystemErrorText(code), code);
 }
 
+// Worded alike on every system: "Cannot read "<path>": <reason>", with the reason also on its own.
+[[noreturn]] inline void FailRead(const fs::path& file, int code, const std::string& reason)
+{
+    throw SystemError("Cannot read " + Quote(file) + ": " + reason, code, reason);
+}
+
+[[noreturn]] inline void FailRead(const fs::path& file, int code)
+{
+    FailRead(file, code, SystemErrorText(code));
+}
+
 // A failure of our own rules rather than of a system call.
 [[noreturn]] inline void Refuse(const std::string& context, const std::string& reason)
 {

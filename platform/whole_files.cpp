@@ -11,18 +11,9 @@ namespace vantorel::platform {
 
 namespace {
 
+using detail::FailRead;
+
 constexpr const char* kNotRegularFile = "Not a regular file";
-
-// Worded alike on every system: "Cannot read "<path>": <reason>", with the reason also on its own.
-[[noreturn]] void FailRead(const fs::path& file, int code, const std::string& reason)
-{
-    throw SystemError("Cannot read " + detail::Quote(file) + ": " + reason, code, reason);
-}
-
-[[noreturn]] void FailRead(const fs::path& file, int code)
-{
-    FailRead(file, code, SystemErrorText(code));
-}
 
 // "Larger than 64 MiB", or the exact count of bytes for a limit that is no whole MiB.
 std::string TooLargeReason(std::uint64_t maxBytes)
