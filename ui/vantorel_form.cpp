@@ -347,11 +347,11 @@ void TVantorelForm::CreateControls()
                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdHeaderLabel)),
                                   GetModuleHandleW(nullptr), nullptr);
 
-    auto createList = [this](const PluginListSpec& spec) {
-        TStringGrid& grid = PluginList(spec.id).grid;
-        grid.Create(hwnd_, spec.controlId, spec.textColour, "Keep", kKeepColumnWidth, spec.nameHeader,
-                    spec.nameColumnWidth);
-        grid.OnCellClick([this, click = spec.cellClick](int column, int row) { (this->*click)(column, row); });
+    auto createList = [this](const PluginListSpec& list) {
+        TStringGrid& grid = PluginList(list.id).grid;
+        grid.Create(hwnd_, list.controlId, list.textColour, "Keep", kKeepColumnWidth, list.nameHeader,
+                    list.nameColumnWidth);
+        grid.OnCellClick([this, click = list.cellClick](int column, int row) { (this->*click)(column, row); });
     };
     createList(kPluginLists[0]);
     Splitter.Create(hwnd_, IdSplitter, [this](int x) { DragSplitterTo(x); });
