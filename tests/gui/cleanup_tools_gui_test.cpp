@@ -595,8 +595,12 @@ TEST_F(CleanupTools, RestoreFromTheMenuSaysWhatStayedAndWhyAndASecondOneBringsBa
     ASSERT_EQ(prompts.warnings.size(), 1u);  // something stayed
     const std::string summary = prompts.warnings[0];
     EXPECT_EQ(summary.substr(0, summary.find('\n')), "3 of 4 items restored.") << summary;
+    // Both whole items stay, and the summary says where each one is.
+    const fs::path kept = removal / "VST3" / "Universal Audio" / "UAD Neve 1073.vst3";
     EXPECT_TRUE(Contains(summary, "This stays in the removal folder:\nVST3 UAD Neve 1073.vst3: \"" +
-                                      platform::PathToUtf8(again) + "\" exists again\n")) << summary;
+                                      platform::PathToUtf8(again) +
+                                      "\" exists again; the item stays in the removal folder at \"" +
+                                      platform::PathToUtf8(kept) + "\"\n")) << summary;
     // The progress named each item by its place in the plug-in folder, as the clean-up does.
     ASSERT_FALSE(prompts.progress.steps.empty());
     for (const auto& step : prompts.progress.steps) {
