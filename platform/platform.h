@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -154,6 +155,21 @@ struct WalkedEntry {
 // "<folder>": <reason>" when folder, or a folder below it, cannot be listed.
 std::vector<WalkedEntry> Walk(const fs::path& folder, bool recursive = true);
 
+// What lies below a folder, counted as Walk would list it but without keeping the entries: files,
+// links and other entries as files (only a regular file's bytes count), folders at any depth.
+// Links are counted, never followed. Throws SystemError "Cannot read "<folder>": <reason>" as
+// Walk does.
+struct TreeCount {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t bytes = 0;
+};
+TreeCount CountTree(const fs::path& folder);
+
+// The names of one folder's entries as the system lists them, without looking at the entries.
+// Throws SystemError "Cannot read "<folder>": <reason>" when the folder cannot be listed.
+std::vector<fs::path::string_type> EntryNames(const fs::path& folder);
+
 // True when both are regular files with the same bytes. False when either cannot be read.
 bool SameFileBytes(const fs::path& a, const fs::path& b);
 
@@ -250,6 +266,18 @@ bool RemoveEmptyFolder(const fs::path& folder);
 bool SameFolder(const fs::path& a, const fs::path& b);
 // True when item lies below folder, at any depth, and is not the folder itself.
 bool IsBelow(const fs::path& item, const fs::path& folder);
+// IsBelow's answer for many items against one folder. Where this system's names allow it (not on
+// Windows, whose full path of a name depends on the name itself), items that share a parent
+// folder share the work: the parent is looked at once.
+class BelowFolder {
+public:
+    explicit BelowFolder(fs::path folder) : folder_(std::move(folder)) {}
+    bool operator()(const fs::path& item);
+
+private:
+    fs::path folder_;
+    std::map<fs::path::string_type, bool> byParent_;
+};
 // The first folder on the way from root to root / relative that is a link or a junction (root
 // itself and the last name are not looked at); empty when there is none, also when the way ends
 // early at a name that does not exist.

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -352,6 +354,77 @@ bool SameVolume(const fs::path& a, const fs::path& b)
         }
     };
     return device(a) == device(b);
+}
+
+namespace {
+
+// Counts below an open folder, each entry looked at through the folder's own handle: a short
+// look for the kernel, and a folder that turns into a link meanwhile is not entered. The folder is
+// read to its end before any folder below it is opened, so one buffer serves the whole count.
+// Takes fd. Returns 0 or the error, with failed naming what could not be read.
+int CountBelow(int fd, const fs::path& shown, std::vector<char>& buffer, TreeCount& count, fs::path& failed)
+{
+    const detail::Fd folder(fd);
+    std::vector<std::string> below;
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            const int error = errno;
+            failed = shown;
+            return error;
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* found = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+            at += found->d_reclen;
+            const std::string_view name = found->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = found->d_type;
+            struct stat st {};
+            if (type == DT_REG || type == DT_UNKNOWN) {
+                if (::fstatat(fd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    const int error = errno;
+                    if (error == ENOENT) continue;  // gone since the listing, as Walk leaves it out
+                    failed = shown / name;
+                    return error;
+                }
+                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                ++count.folders;
+                below.emplace_back(name);
+            } else {
+                ++count.files;
+                if (type == DT_REG) count.bytes += static_cast<std::uint64_t>(st.st_size);
+            }
+        }
+    }
+    for (const std::string& name : below) {
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            const int error = errno;
+            failed = shown / name;
+            return error;
+        }
+        if (const int error = CountBelow(inner, shown / name, buffer, count, failed)) return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TreeCount CountTree(const fs::path& folder)
+{
+    TreeCount count;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        detail::FailRead(folder, error);
+    }
+    std::vector<char> buffer(std::size_t{32} << 10);
+    fs::path failed;
+    if (const int error = CountBelow(fd, folder, buffer, count, failed)) detail::FailRead(failed, error);
+    return count;
 }
 
 }  // namespace vantorel::platform

@@ -1002,6 +1002,53 @@ TEST_F(Listing, LinksAreListedButNeverFollowed)
               (std::vector<std::string>{"Plugins/UAD Link.dll", "Plugins/UAD Real.dll"}));
 }
 
+// Counting a tree and listing a folder's names see what the walk sees: links counted as entries,
+// never followed, only regular files' bytes summed.
+TEST_F(Listing, CountsAndNamesAgreeWithTheWalk)
+{
+    Put(Local("Item/Contents/x86_64-win/UAD A.vst3"), "binary inside the bundle");
+    Put(Local("Item/Contents/Resources/moduleinfo.json"), "{}");
+    Put(Local("Item/Contents/empty.txt"), "");
+    fs::create_directories(Local("Item/Contents/Empty"));
+    const bool links = MakeLink(Local("Item/Contents"), Local("Item/Loop")) &&
+                       MakeLink(Local("Item/Contents/empty.txt"), Local("Item/Contents/Link.txt"));
+
+    TreeCount walked;
+    for (const WalkedEntry& e : Walk(Local("Item"))) {
+        if (e.info.kind == ItemKind::Folder) {
+            ++walked.folders;
+        } else {
+            ++walked.files;
+            walked.bytes += e.info.size;
+        }
+    }
+    const TreeCount counted = CountTree(Local("Item"));
+    EXPECT_EQ(counted.files, walked.files);
+    EXPECT_EQ(counted.folders, walked.folders);
+    EXPECT_EQ(counted.bytes, walked.bytes);
+    EXPECT_EQ(counted.files, links ? 5u : 3u);
+    EXPECT_EQ(counted.folders, 4u);
+    EXPECT_EQ(counted.bytes, 26u);
+    const TreeCount empty = CountTree(Local("Item/Contents/Empty"));
+    EXPECT_EQ(empty.files + empty.folders + empty.bytes, 0u);
+
+    std::vector<fs::path::string_type> names = EntryNames(Local("Item/Contents"));
+    std::vector<fs::path::string_type> expected;
+    for (const WalkedEntry& e : Walk(Local("Item/Contents"), false)) expected.push_back(e.relative.native());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.size(), links ? 5u : 4u);
+
+    for (const auto& action : {std::function<void()>([&] { CountTree(Local("gone")); }),
+                               std::function<void()>([&] { EntryNames(Local("gone")); })}) {
+        const SystemError missing = Caught(action);
+        EXPECT_EQ(std::string(missing.what()).rfind("Cannot read " + Quoted(Local("gone")) + ": ", 0), 0u)
+            << missing.what();
+    }
+    EXPECT_NE(Caught([&] { CountTree(Local("Item/Contents/empty.txt")); }).code(), 0);
+}
+
 TEST_F(Listing, AFolderThatIsMissingOrVanishesThrows)
 {
     const SystemError missing = Caught([&] { ListRecursive(Local("gone"), ".dll", EntryKind::Files); });
@@ -1285,6 +1332,18 @@ TEST_F(Moves, FolderNamesAndTheWayDown)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsBelow(c.item, c.folder), c.below) << PathToUtf8(c.item) << " below " << PathToUtf8(c.folder);
+    }
+    // Many items against one folder give IsBelow's answers, also where items share a parent but
+    // their own names are no real names.
+    const fs::path many[] = {base / "Sub" / "UAD A.dll", base / "Sub" / "..", base / "Sub" / ".",
+                             base / "Sub" / "UAD B.dll", base / "UAD A.dll", base / "UAD A.dll" / "",
+                             base / "..", base / "." / "UAD A.dll", Local("PluginsMore") / "UAD A.dll",
+                             base / "Sub" / ".." / ".." / "UAD A.dll", fs::path("UAD A.dll")};
+    for (const fs::path& folder : {base, base / "", base / "Sub"}) {
+        BelowFolder below(folder);
+        for (const fs::path& item : many) {
+            EXPECT_EQ(below(item), IsBelow(item, folder)) << PathToUtf8(item) << " below " << PathToUtf8(folder);
+        }
     }
     EXPECT_TRUE(SameFolder(base, base / ""));
     EXPECT_TRUE(SameFolder(base / "Sub" / "..", base));
