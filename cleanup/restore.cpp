@@ -59,11 +59,89 @@ platform::ItemKind KindAt(const fs::path& p)
     }
 }
 
+// The figures of what lies at p, from a look already taken at it: nothing when nothing is there
+// or it cannot be read. A folder is counted without following any link in it.
+std::optional<ItemSize> Measured(const fs::path& p, const platform::ItemInfo& info)
+{
+    if (info.kind == platform::ItemKind::None)
+        return std::nullopt;
+    if (info.kind != platform::ItemKind::Folder)
+        return ItemSize{1, 0, info.size};
+    try {
+        const platform::TreeCount count = platform::CountTree(p);
+        return ItemSize{count.files, count.folders, count.bytes};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ItemSize> MeasureAt(const fs::path& p)
+{
+    try {
+        return Measured(p, platform::Look(p));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool WholeAt(const fs::path& p, const ItemSize& size)
 {
-    const auto found = TryMeasure(p);
+    const auto found = MeasureAt(p);
     return found && *found == size;
 }
+
+// A name that may be one a move gives its temporary entries, as the system compares names: any
+// letter case, and any name with a character outside ASCII, which some file systems may fold
+// into one of these letters.
+template <class String>
+bool MayBeRemnantName(const String& name)
+{
+    if (std::any_of(name.begin(), name.end(), [](auto unit) { return static_cast<std::uint32_t>(unit) > 0x7F; }))
+        return true;
+    const auto endsWith = [&](std::string_view suffix) {
+        if (name.size() < suffix.size())
+            return false;
+        std::string tail(suffix.size(), ' ');
+        std::transform(name.end() - static_cast<std::ptrdiff_t>(suffix.size()), name.end(), tail.begin(),
+                       [](auto unit) { return static_cast<char>(unit); });
+        return text::EndsWithIgnoringAsciiCase(tail, suffix);
+    };
+    return endsWith(".vantorel-partial") || endsWith(".vantorel-deleting");
+}
+
+// Which folders may hold what a move that stopped left under the names it gives its temporary
+// entries. Each folder's names are listed once a pass, which spares looking for four such names
+// beside every item: most folders hold none. Only a move of this restore that fails, or a remnant
+// settled, can leave one later (a move that succeeds takes its own along), and such a folder is
+// looked into item by item from then on. Nothing is ever removed on the strength of this: it only
+// says where there is nothing to settle, and a remnant that someone makes after the listing stays
+// where it is, as it would a moment after an item's own look.
+class RemnantWatch {
+public:
+    bool MayHold(const fs::path& remnant)
+    {
+        const fs::path folder = remnant.parent_path();
+        const auto [at, added] = mayHold_.try_emplace(folder.native(), true);
+        if (added)
+            at->second = Listed(folder);
+        return at->second;
+    }
+    void Stirred(const fs::path& folder) { mayHold_[folder.native()] = true; }
+
+private:
+    static bool Listed(const fs::path& folder)
+    {
+        try {
+            const auto names = platform::EntryNames(folder);
+            return std::any_of(names.begin(), names.end(), [](const auto& name) { return MayBeRemnantName(name); });
+        } catch (const platform::SystemError&) {
+            // A folder that is not there holds nothing; one that cannot be listed is looked into.
+            return KindAt(folder) != platform::ItemKind::None;
+        }
+    }
+
+    std::map<fs::path::string_type, bool> mayHold_;
+};
 
 std::string Figures(const ItemSize& size)
 {
@@ -125,6 +203,10 @@ std::string NameBelowTag(const fs::path& removalDir, Format format, const fs::pa
 
 bool HasDotDot(const fs::path& p)
 {
+    // Most paths hold no ".." anywhere, which is quickly seen in the text.
+    static const fs::path::string_type dotDot = fs::path("..").native();
+    if (p.native().find(dotDot) == fs::path::string_type::npos)
+        return false;
     return std::any_of(p.begin(), p.end(), [](const fs::path& name) { return name == ".."; });
 }
 
@@ -134,27 +216,56 @@ bool NamedAs(const fs::path& p, Format format)
 }
 
 // Why a recorded item cannot be trusted: it must come out of the removal folder, through real
-// folders only, and go back below its format's plug-in folder under its format's extension.
-std::string Refusal(const RecordedItem& rec, const fs::path& removalDir, const fs::path& folder)
-{
-    const FormatInfo& info = InfoOf(rec.format);
-    const fs::path& d = rec.destination;
-    const std::string kind = "a " + std::string(info.extension) + " item";
-    if (d.empty() || d.has_root_name() || d.has_root_directory() || HasDotDot(d))
-        return "the run record places it at " + Quoted(d) + ", outside the removal folder";
-    if (!NamedAs(d, rec.format))
-        return "the run record places it at " + Quoted(d) + ", which is not " + kind;
-    if (const fs::path link = platform::LinkOnTheWay(removalDir, d); !link.empty())
-        return "the run record leads through " + Quoted(link) + ", a link";
-    if (folder.empty())
-        return "no " + std::string(info.tag) + " plug-in folder is set";
-    if (HasDotDot(rec.source) || !platform::IsBelow(rec.source, folder))
-        return "the run record puts it back at " + Quoted(rec.source) + ", outside the " + std::string(info.tag) +
-               " plug-in folder " + Quoted(folder);
-    if (!NamedAs(rec.source, rec.format))
-        return "the run record puts it back at " + Quoted(rec.source) + ", which is not " + kind;
-    return {};
-}
+// folders only, and go back below its format's plug-in folder under its format's extension. The
+// items of a record mostly share a few folders, so what holds for a folder is looked at once: the
+// whole record is checked before anything moves.
+class RecordChecks {
+public:
+    RecordChecks(fs::path removalDir, const PerFormat<fs::path>& folders)
+        : removalDir_(std::move(removalDir)), folders_(folders)
+    {
+        for (const FormatInfo& info : Formats)
+            below_.emplace_back(folders[info.format]);
+    }
+
+    std::string Refusal(const RecordedItem& rec)
+    {
+        const FormatInfo& info = InfoOf(rec.format);
+        const fs::path& d = rec.destination;
+        const fs::path& folder = folders_[rec.format];
+        const std::string kind = "a " + std::string(info.extension) + " item";
+        if (d.empty() || d.has_root_name() || d.has_root_directory() || HasDotDot(d))
+            return "the run record places it at " + Quoted(d) + ", outside the removal folder";
+        if (!NamedAs(d, rec.format))
+            return "the run record places it at " + Quoted(d) + ", which is not " + kind;
+        if (const fs::path link = LinkOnTheWay(d); !link.empty())
+            return "the run record leads through " + Quoted(link) + ", a link";
+        if (folder.empty())
+            return "no " + std::string(info.tag) + " plug-in folder is set";
+        if (HasDotDot(rec.source) || !below_[IndexOf(rec.format)](rec.source))
+            return "the run record puts it back at " + Quoted(rec.source) + ", outside the " + std::string(info.tag) +
+                   " plug-in folder " + Quoted(folder);
+        if (!NamedAs(rec.source, rec.format))
+            return "the run record puts it back at " + Quoted(rec.source) + ", which is not " + kind;
+        return {};
+    }
+
+private:
+    // Only the folders on the way are looked at, so items in one folder share the answer.
+    const fs::path& LinkOnTheWay(const fs::path& d)
+    {
+        const fs::path on = d.parent_path();
+        const auto [at, added] = linkOnTheWay_.try_emplace(on.native());
+        if (added)
+            at->second = platform::LinkOnTheWay(removalDir_, d);
+        return at->second;
+    }
+
+    fs::path removalDir_;
+    PerFormat<fs::path> folders_;
+    std::vector<platform::BelowFolder> below_;  // by format, in table order
+    std::map<fs::path::string_type, fs::path> linkOnTheWay_;
+};
 
 // Puts a whole item that a move had set aside back under its own name, beside itself.
 void RenameBack(const fs::path& from, const fs::path& to)
@@ -171,7 +282,7 @@ void RenameBack(const fs::path& from, const fs::path& to)
 // the item while the item is whole in its other place. Anything under a real name stays, except
 // a copy that is byte for byte the item still whole in its place while the record says the move
 // was in flight: the state a move leaves between finishing its copy and setting its source aside.
-void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool planOnly)
+void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool planOnly, RemnantWatch& watch)
 {
     const fs::path& home = item.home;
     const fs::path& away = item.inRemoval;
@@ -185,21 +296,25 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool pla
             action();
         done.push_back(what);
     };
-    const auto leftOver = [&](const fs::path& p) { return Exists(p) && AtMost(TryMeasure(p), rec.size); };
+    // A remnant's folder is asked first: where it holds none, nothing is there to look at.
+    const auto leftOver = [&](const fs::path& p) {
+        return watch.MayHold(p) && Exists(p) && AtMost(MeasureAt(p), rec.size);
+    };
+    const auto wholeRemnant = [&](const fs::path& p) { return watch.MayHold(p) && WholeAt(p, rec.size); };
     // The remnant of a source whose deletion was cut short, beside its whole copy: finish it.
     if (ownsAway && leftOver(deletingHome) && WholeAt(away, rec.size))
         act("removed the remnant " + Quoted(deletingHome), [&] { platform::RemoveTree(deletingHome); });
     if (ownsAway && leftOver(deletingAway) && WholeAt(home, rec.size))
         act("removed the remnant " + Quoted(deletingAway), [&] { platform::RemoveTree(deletingAway); });
     // A partial copy beside the whole item: undo the copy.
-    if (ownsAway && leftOver(partialAway) && (WholeAt(home, rec.size) || WholeAt(deletingHome, rec.size)))
+    if (ownsAway && leftOver(partialAway) && (WholeAt(home, rec.size) || wholeRemnant(deletingHome)))
         act("removed the partial copy " + Quoted(partialAway), [&] { platform::RemoveTree(partialAway); });
-    if (ownsAway && leftOver(partialHome) && (WholeAt(away, rec.size) || WholeAt(deletingAway, rec.size)))
+    if (ownsAway && leftOver(partialHome) && (WholeAt(away, rec.size) || wholeRemnant(deletingAway)))
         act("removed the partial copy " + Quoted(partialHome), [&] { platform::RemoveTree(partialHome); });
     // An item set aside for deletion with no copy anywhere is still whole: it goes back.
-    if (!Exists(home) && (!ownsAway || !Exists(away)) && WholeAt(deletingHome, rec.size))
+    if (watch.MayHold(deletingHome) && !Exists(home) && (!ownsAway || !Exists(away)) && WholeAt(deletingHome, rec.size))
         act("renamed " + Quoted(deletingHome) + " back", [&] { RenameBack(deletingHome, home); });
-    if (ownsAway && !Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
+    if (ownsAway && watch.MayHold(deletingAway) && !Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
         act("renamed " + Quoted(deletingAway) + " back", [&] { RenameBack(deletingAway, away); });
     if (ownsAway && inFlight && Exists(away) && WholeAt(home, rec.size) && WholeAt(away, rec.size) &&
         SameTree(home, away))
@@ -216,29 +331,32 @@ bool Arrived(RecordedState state)
 }
 
 // Items of the run record that are not back yet, in table order, each checked against the
-// folders the user has now.
+// folders the user has now: refusals holds why each item of the record cannot be followed.
 std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents,
-                                  const PerFormat<fs::path>& folders)
+                                  const std::vector<std::string>& refusals)
 {
     // Who may own each place in the removal folder: the one item that arrived there; nobody known
     // when none did; nobody at all when the record says several did.
     constexpr std::uint64_t kNobody = 0, kContested = ~std::uint64_t{0};
+    std::vector<fs::path> places;
+    places.reserve(contents.items.size());
     std::map<fs::path, std::uint64_t> owner;
     for (const RecordedItem& rec : contents.items) {
-        const fs::path place = rec.destination.lexically_normal();
-        owner.try_emplace(place, kNobody);
+        places.push_back(rec.destination.lexically_normal());
+        std::uint64_t& who = owner.try_emplace(places.back(), kNobody).first->second;
         if (Arrived(rec.state))
-            owner[place] = owner[place] == kNobody ? rec.id : kContested;
+            who = who == kNobody ? rec.id : kContested;
     }
     std::vector<Candidate> out;
     for (const FormatInfo& info : Formats) {
-        for (const RecordedItem& rec : contents.items) {
+        for (std::size_t i = 0; i < contents.items.size(); ++i) {
+            const RecordedItem& rec = contents.items[i];
             if (rec.format != info.format || rec.state == RecordedState::Restored)
                 continue;
             Candidate c;
             c.recorded = rec;
-            c.refusal = Refusal(rec, removalDir, folders[rec.format]);
-            const std::uint64_t who = owner[rec.destination.lexically_normal()];
+            c.refusal = refusals[i];
+            const std::uint64_t who = owner[places[i]];
             c.ownsAway = who == kNobody || who == rec.id;
             c.item.format = rec.format;
             c.item.home = rec.source;
@@ -250,11 +368,10 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
                 // place that a later move went to is that move's.
                 if (!c.refusal.empty())
                     continue;
-                const fs::path place = rec.destination.lexically_normal();
-                if (std::any_of(contents.items.begin(), contents.items.end(), [&](const RecordedItem& other) {
-                        return other.id > rec.id && other.destination.lexically_normal() == place;
-                    }))
-                    c.ownsAway = false;
+                for (std::size_t j = 0; j < contents.items.size(); ++j) {
+                    if (contents.items[j].id > rec.id && places[j] == places[i])
+                        c.ownsAway = false;
+                }
                 const fs::path away = c.item.inRemoval;
                 const bool left = (c.ownsAway && (Exists(away) || Exists(platform::PartialCopyPath(away)))) ||
                                   Exists(platform::DeletingPath(rec.source));
@@ -305,9 +422,11 @@ std::vector<Candidate> FromLayout(const fs::path& removalDir, const RestoreOptio
     return out;
 }
 
-void MoveBack(const RestoredItem& item)
+// parentReady: the folder it goes into was seen a moment ago, so none needs making.
+void MoveBack(const RestoredItem& item, bool parentReady)
 {
-    platform::CreateDirectories(item.home.parent_path());
+    if (!parentReady)
+        platform::CreateDirectories(item.home.parent_path());
     if (ListsFiles(item.format))
         platform::MoveFileNoReplace(item.inRemoval, item.home);
     else
@@ -318,17 +437,41 @@ void MoveBack(const RestoredItem& item)
 struct Touched {
     std::set<fs::path> into, outOf;
 
-    void Note(const RestoredItem& item)
+    // Returns whether the folder the item goes into is there, as a folder.
+    bool Note(const RestoredItem& item)
     {
         // The folders about to be made, and the one that gets the first of them.
         fs::path p = item.home.parent_path();
-        while (!Exists(p) && p.has_relative_path() && p != p.parent_path()) {
-            into.insert(p);
-            p = p.parent_path();
+        bool ready = false;
+        try {
+            const platform::ItemInfo info = platform::Look(p);
+            ready = info.kind == platform::ItemKind::Folder ||
+                    (info.kind == platform::ItemKind::Link && info.linkToFolder);
+            if (info.kind == platform::ItemKind::None) {
+                while (!Exists(p) && p.has_relative_path() && p != p.parent_path()) {
+                    into.insert(p);
+                    p = p.parent_path();
+                }
+            }
+        } catch (const platform::SystemError&) {
+            // What cannot be looked at counts as there.
         }
-        into.insert(p);
-        outOf.insert(item.inRemoval.parent_path());
+        Insert(into, p, lastInto_);
+        Insert(outOf, item.inRemoval.parent_path(), lastOutOf_);
+        return ready;
     }
+
+private:
+    // Items mostly share their folders: the one just noted needs no search.
+    static void Insert(std::set<fs::path>& folders, fs::path folder, fs::path& last)
+    {
+        if (folder.native() == last.native())
+            return;
+        folders.insert(folder);
+        last = std::move(folder);
+    }
+
+    fs::path lastInto_, lastOutOf_;
 };
 
 // The moves reach the disk, and only then the lines that say how they ended: a lost machine
@@ -345,10 +488,11 @@ void MakeDurable(Touched& touched, RunRecord& record)
 // Moves one item back, or says why not; records when it is back. aheadError: why its
 // "restoring" line could not be written, in which case it is not touched.
 void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
-                 const std::string& aheadError, Touched& touched)
+                 const std::string& aheadError, Touched& touched, RemnantWatch& watch)
 {
     RestoredItem& item = c.item;
     item.result = RestoreResult::Failed;
+    bool parentReady = false;
     try {
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
@@ -359,11 +503,18 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
             if (record && !aheadError.empty())
                 throw std::runtime_error(aheadError);
             if (record)
-                touched.Note(item);
+                parentReady = touched.Note(item);
             const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
                                   rec.state == RecordedState::MoveFailed;
-            Settle(item, rec, c.ownsAway, options.planOnly);
-            if (!c.ownsAway || !Exists(item.inRemoval)) {
+            Settle(item, rec, c.ownsAway, options.planOnly, watch);
+            // One look at the item's place serves both whether it is there and its figures.
+            std::optional<platform::ItemInfo> away;
+            try {
+                away = platform::Look(item.inRemoval);
+            } catch (const platform::SystemError&) {
+                // It counts as there, and its figures cannot be read.
+            }
+            if (!c.ownsAway || (away && away->kind == platform::ItemKind::None)) {
                 if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already
                     if (record && !options.planOnly)
@@ -374,7 +525,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
                                                                   : " holds another item of the run record");
                 return;
             }
-            if (const auto found = TryMeasure(item.inRemoval); !found || *found != rec.size) {
+            if (const auto found = away ? Measured(item.inRemoval, *away) : std::nullopt; !found || *found != rec.size) {
                 item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
                              Figures(rec.size) + ", it holds " +
                              (found ? Figures(*found) : std::string("what cannot be read")) +
@@ -395,7 +546,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
             item.result = RestoreResult::Planned;
             return;
         }
-        MoveBack(item);
+        MoveBack(item, parentReady);
         item.result = RestoreResult::Restored;
         if (record) {
             try {
@@ -407,15 +558,18 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
     } catch (const std::exception& e) {
         item.result = RestoreResult::Failed;
         item.error = e.what();
+        // A move that failed may have left part of itself under a temporary name.
+        watch.Stirred(item.home.parent_path());
+        watch.Stirred(item.inRemoval.parent_path());
     }
 }
 
 // Restores one item. Every item of the record gets a line that says how it ended, so that one
 // written ahead is not taken for one in flight.
 void RestoreOne(Candidate& c, const RestoreOptions& options, RunRecord* record, bool fromRecord,
-                const std::string& aheadError, Touched& touched)
+                const std::string& aheadError, Touched& touched, RemnantWatch& watch)
 {
-    MoveOneBack(c, options, record, fromRecord, aheadError, touched);
+    MoveOneBack(c, options, record, fromRecord, aheadError, touched, watch);
     const RestoredItem& item = c.item;
     if (record && !options.planOnly && item.result != RestoreResult::Restored && c.recorded) {
         try {
@@ -444,12 +598,23 @@ void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<fs::path
         }
         return false;
     };
+    // Places in one folder need it tidied once: after the first, another one's turn finds what
+    // the first one found, since only the way up from a folder that is emptied reaches the folders
+    // above it.
+    std::set<fs::path::string_type> seen;
+    std::set<fs::path> removed;
     for (const fs::path& place : places) {
+        if (!seen.insert(place.parent_path().native()).second)
+            continue;
         for (fs::path folder = (removalDir / place).lexically_normal().parent_path();
              IsInside(folder, top) && !insideStaying(folder); folder = folder.parent_path()) {
-            // A folder already gone (a restore that stopped while it tidied) is passed over.
-            if (Exists(folder) && !platform::RemoveEmptyFolder(folder))
+            // A folder already gone (a restore that stopped while it tidied, or this one) is
+            // passed over.
+            if (removed.count(folder) != 0 || !Exists(folder))
+                continue;
+            if (!platform::RemoveEmptyFolder(folder))
                 break;
+            removed.insert(folder);
         }
     }
 }
@@ -626,11 +791,17 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
                                          ".",
                                      info.format, *recorded);
         }
-        candidates = FromRecord(removalDir, contents, folders);
+        RecordChecks checks(removalDir, folders);
+        std::vector<std::string> refusals;
+        refusals.reserve(contents.items.size());
+        for (const auto& item : contents.items)
+            refusals.push_back(checks.Refusal(item));
+        candidates = FromRecord(removalDir, contents, refusals);
         std::uint64_t lastId = 0;
-        for (const auto& item : contents.items) {
+        for (std::size_t i = 0; i < contents.items.size(); ++i) {
+            const RecordedItem& item = contents.items[i];
             lastId = std::max(lastId, item.id);
-            if (item.state != RecordedState::MoveFailed && Refusal(item, removalDir, folders[item.format]).empty())
+            if (item.state != RecordedState::MoveFailed && refusals[i].empty())
                 places.push_back(item.destination);
         }
         record.emplace(removalDir);
@@ -703,6 +874,7 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             }
         }
         Touched touched;
+        RemnantWatch watch;  // listed afresh for each format
         for (auto& c : candidates) {
             if (c.item.format != format)
                 continue;
@@ -715,7 +887,7 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
             ++index;
             if (!options.planOnly)
                 log.AddLog("Restoring   " + c.item.name);
-            RestoreOne(c, options, writing, report.fromRecord, aheadError, touched);
+            RestoreOne(c, options, writing, report.fromRecord, aheadError, touched, watch);
             if (!options.planOnly && !c.item.error.empty())
                 log.AddLog("Error restoring " + c.item.name + ". " + c.item.error);
             if (observer)
