@@ -123,7 +123,8 @@ RecordContents ReadRunRecord(const fs::path& file)
     RecordContents contents;
     const std::string bytes = platform::ReadWholeFile(file);
     std::map<std::uint64_t, std::size_t> byId;
-    std::map<std::uint64_t, Json> movingLines;
+    // The text of each id's `moving` line; it is read again only when the id comes back.
+    std::map<std::uint64_t, std::string_view> movingLines;
     std::size_t start = 0, number = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -164,11 +165,11 @@ RecordContents ReadRunRecord(const fs::path& file)
                 // A line written twice (a write retried after an error, say) is one item; a second,
                 // different line for an id is not trusted.
                 if (const auto seen = movingLines.find(id); seen != movingLines.end()) {
-                    if (seen->second == j)
+                    if (Json::parse(seen->second) == j)
                         continue;
                     throw std::runtime_error("a second item with one id");
                 }
-                movingLines.emplace(id, j);
+                movingLines.emplace(id, line);
                 RecordedItem item;
                 item.id = id;
                 const auto format = FormatOfTag(j.at("format").get<std::string>());

@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cleanup/cleanup.h"
 #include "cleanup/folders.h"
@@ -111,16 +113,16 @@ bool MayBeRemnantName(const String& name)
 
 // Which folders may hold what a move that stopped left under the names it gives its temporary
 // entries. Each folder's names are listed once a pass, which spares looking for four such names
-// beside every item: most folders hold none. Only a move of this restore that fails, or a remnant
-// settled, can leave one later (a move that succeeds takes its own along), and such a folder is
-// looked into item by item from then on. Nothing is ever removed on the strength of this: it only
-// says where there is nothing to settle, and a remnant that someone makes after the listing stays
-// where it is, as it would a moment after an item's own look.
+// beside every item: most folders hold none. Only a move or a settling of this restore that fails
+// can leave one later (a move that succeeds takes its own along), and the folders of such an item
+// are looked into item by item from then on. Nothing is ever removed on the strength of this: it
+// only says where there is nothing to settle, and a remnant that someone makes after the listing
+// stays where it is, as it would a moment after an item's own look.
 class RemnantWatch {
 public:
-    bool MayHold(const fs::path& remnant)
+    // Whether the folder may hold such a name (the folder of an item, where its remnants lie).
+    bool MayHold(const fs::path& folder)
     {
-        const fs::path folder = remnant.parent_path();
         const auto [at, added] = mayHold_.try_emplace(folder.native(), true);
         if (added)
             at->second = Listed(folder);
@@ -177,7 +179,7 @@ bool SameTree(const fs::path& a, const fs::path& b)
 // One item to bring back, with what the record knows of it.
 struct Candidate {
     RestoredItem item;
-    std::optional<RecordedItem> recorded;
+    const RecordedItem* recorded = nullptr;  // in the record read, which outlives the candidates
     // Whatever lies at the item's place in the removal folder may be this item. Not when another
     // item of the record is known to have arrived there: then it is that one's.
     bool ownsAway = true;
@@ -286,35 +288,40 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool pla
 {
     const fs::path& home = item.home;
     const fs::path& away = item.inRemoval;
-    const fs::path partialHome = platform::PartialCopyPath(home), partialAway = platform::PartialCopyPath(away);
-    const fs::path deletingHome = platform::DeletingPath(home), deletingAway = platform::DeletingPath(away);
     const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
                           rec.state == RecordedState::MoveFailed;
+    // A remnant lies beside its item: where neither folder may hold one, only a move in flight
+    // can have left anything to settle.
+    const bool nearHome = watch.MayHold(home.parent_path()), nearAway = watch.MayHold(away.parent_path());
+    if (!nearHome && !nearAway && !inFlight)
+        return;
+    const fs::path partialHome = platform::PartialCopyPath(home), partialAway = platform::PartialCopyPath(away);
+    const fs::path deletingHome = platform::DeletingPath(home), deletingAway = platform::DeletingPath(away);
     std::vector<std::string> done;
     auto act = [&](const std::string& what, auto&& action) {
         if (!planOnly)
             action();
         done.push_back(what);
     };
-    // A remnant's folder is asked first: where it holds none, nothing is there to look at.
-    const auto leftOver = [&](const fs::path& p) {
-        return watch.MayHold(p) && Exists(p) && AtMost(MeasureAt(p), rec.size);
+    const auto leftOver = [&](bool near, const fs::path& p) {
+        return near && Exists(p) && AtMost(MeasureAt(p), rec.size);
     };
-    const auto wholeRemnant = [&](const fs::path& p) { return watch.MayHold(p) && WholeAt(p, rec.size); };
     // The remnant of a source whose deletion was cut short, beside its whole copy: finish it.
-    if (ownsAway && leftOver(deletingHome) && WholeAt(away, rec.size))
+    if (ownsAway && leftOver(nearHome, deletingHome) && WholeAt(away, rec.size))
         act("removed the remnant " + Quoted(deletingHome), [&] { platform::RemoveTree(deletingHome); });
-    if (ownsAway && leftOver(deletingAway) && WholeAt(home, rec.size))
+    if (ownsAway && leftOver(nearAway, deletingAway) && WholeAt(home, rec.size))
         act("removed the remnant " + Quoted(deletingAway), [&] { platform::RemoveTree(deletingAway); });
     // A partial copy beside the whole item: undo the copy.
-    if (ownsAway && leftOver(partialAway) && (WholeAt(home, rec.size) || wholeRemnant(deletingHome)))
+    if (ownsAway && leftOver(nearAway, partialAway) &&
+        (WholeAt(home, rec.size) || (nearHome && WholeAt(deletingHome, rec.size))))
         act("removed the partial copy " + Quoted(partialAway), [&] { platform::RemoveTree(partialAway); });
-    if (ownsAway && leftOver(partialHome) && (WholeAt(away, rec.size) || wholeRemnant(deletingAway)))
+    if (ownsAway && leftOver(nearHome, partialHome) &&
+        (WholeAt(away, rec.size) || (nearAway && WholeAt(deletingAway, rec.size))))
         act("removed the partial copy " + Quoted(partialHome), [&] { platform::RemoveTree(partialHome); });
     // An item set aside for deletion with no copy anywhere is still whole: it goes back.
-    if (watch.MayHold(deletingHome) && !Exists(home) && (!ownsAway || !Exists(away)) && WholeAt(deletingHome, rec.size))
+    if (nearHome && !Exists(home) && (!ownsAway || !Exists(away)) && WholeAt(deletingHome, rec.size))
         act("renamed " + Quoted(deletingHome) + " back", [&] { RenameBack(deletingHome, home); });
-    if (ownsAway && watch.MayHold(deletingAway) && !Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
+    if (ownsAway && nearAway && !Exists(home) && !Exists(away) && WholeAt(deletingAway, rec.size))
         act("renamed " + Quoted(deletingAway) + " back", [&] { RenameBack(deletingAway, away); });
     if (ownsAway && inFlight && Exists(away) && WholeAt(home, rec.size) && WholeAt(away, rec.size) &&
         SameTree(home, away))
@@ -338,11 +345,13 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
     // Who may own each place in the removal folder: the one item that arrived there; nobody known
     // when none did; nobody at all when the record says several did.
     constexpr std::uint64_t kNobody = 0, kContested = ~std::uint64_t{0};
-    std::vector<fs::path> places;
+    // Places by their normal form's text: two normal forms name one place exactly when their
+    // texts are equal.
+    std::vector<fs::path::string_type> places;
     places.reserve(contents.items.size());
-    std::map<fs::path, std::uint64_t> owner;
+    std::unordered_map<fs::path::string_type, std::uint64_t> owner;
     for (const RecordedItem& rec : contents.items) {
-        places.push_back(rec.destination.lexically_normal());
+        places.push_back(rec.destination.lexically_normal().native());
         std::uint64_t& who = owner.try_emplace(places.back(), kNobody).first->second;
         if (Arrived(rec.state))
             who = who == kNobody ? rec.id : kContested;
@@ -354,7 +363,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             if (rec.format != info.format || rec.state == RecordedState::Restored)
                 continue;
             Candidate c;
-            c.recorded = rec;
+            c.recorded = &rec;
             c.refusal = refusals[i];
             const std::uint64_t who = owner[places[i]];
             c.ownsAway = who == kNobody || who == rec.id;
@@ -437,11 +446,16 @@ void MoveBack(const RestoredItem& item, bool parentReady)
 struct Touched {
     std::set<fs::path> into, outOf;
 
-    // Returns whether the folder the item goes into is there, as a folder.
+    // Returns whether the folder the item goes into is there, as a folder. Items mostly go into
+    // one folder: once it is there, the next item's move finds it (should it vanish meanwhile,
+    // that move fails, the item stays, and the next one looks again).
     bool Note(const RestoredItem& item)
     {
         // The folders about to be made, and the one that gets the first of them.
         fs::path p = item.home.parent_path();
+        Insert(outOf, item.inRemoval.parent_path(), lastOutOf_);
+        if (readyInto_ && p.native() == lastInto_.native())
+            return true;
         bool ready = false;
         try {
             const platform::ItemInfo info = platform::Look(p);
@@ -456,10 +470,13 @@ struct Touched {
         } catch (const platform::SystemError&) {
             // What cannot be looked at counts as there.
         }
+        readyInto_ = ready;
         Insert(into, p, lastInto_);
-        Insert(outOf, item.inRemoval.parent_path(), lastOutOf_);
         return ready;
     }
+
+    // A move failed: the folder it went into is looked at again.
+    void Unsure() { readyInto_ = false; }
 
 private:
     // Items mostly share their folders: the one just noted needs no search.
@@ -472,6 +489,7 @@ private:
     }
 
     fs::path lastInto_, lastOutOf_;
+    bool readyInto_ = false;  // lastInto_ was there as a folder
 };
 
 // The moves reach the disk, and only then the lines that say how they ended: a lost machine
@@ -558,6 +576,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
     } catch (const std::exception& e) {
         item.result = RestoreResult::Failed;
         item.error = e.what();
+        touched.Unsure();
         // A move that failed may have left part of itself under a temporary name.
         watch.Stirred(item.home.parent_path());
         watch.Stirred(item.inRemoval.parent_path());
@@ -680,12 +699,18 @@ void RemoveHalfWrittenLogs(const fs::path& removalDir)
 // a place or into anything named as an item.
 void Account(const fs::path& removalDir, const std::vector<fs::path>& places, std::vector<fs::path>& out)
 {
-    std::set<fs::path> exact, onTheWay;
+    // By their normal forms' texts, which the walk's own paths below match.
+    std::unordered_set<fs::path::string_type> exact, onTheWay;
+    fs::path lastParent;
     for (const fs::path& place : places) {
         const fs::path p = place.lexically_normal();
-        exact.insert(p);
-        for (fs::path up = p.parent_path(); !up.empty() && up != up.parent_path(); up = up.parent_path())
-            onTheWay.insert(up);
+        exact.insert(p.native());
+        fs::path up = p.parent_path();
+        if (up.native() == lastParent.native())
+            continue;  // the same way as the place before
+        lastParent = up;
+        for (; !up.empty() && up != up.parent_path(); up = up.parent_path())
+            onTheWay.insert(up.native());
     }
     std::vector<fs::path> pending{fs::path()};
     while (!pending.empty()) {
@@ -703,7 +728,7 @@ void Account(const fs::path& removalDir, const std::vector<fs::path>& places, st
         for (const auto& entry : entries) {
             const fs::path& name = entry.relative;
             const fs::path r = rel.empty() ? name : rel / name;
-            if (exact.count(r) != 0 || (rel.empty() && OwnFile(name, entry.info)))
+            if (exact.count(r.native()) != 0 || (rel.empty() && OwnFile(name, entry.info)))
                 continue;
             const bool folder = entry.info.kind == platform::ItemKind::Folder;
             if (folder && HoldsNothing(removalDir / r))
@@ -712,7 +737,7 @@ void Account(const fs::path& removalDir, const std::vector<fs::path>& places, st
             // item by item.
             const bool item = std::any_of(Formats.begin(), Formats.end(),
                                           [&](const FormatInfo& info) { return NamedAs(name, info.format); });
-            if (folder && (onTheWay.count(r) != 0 || !item)) {
+            if (folder && (onTheWay.count(r.native()) != 0 || !item)) {
                 pending.push_back(r);
                 continue;
             }
@@ -756,6 +781,7 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
     RestoreReport report;
     report.removalDir = removalDir;
     const fs::path recordFile = AppendName(removalDir, RunRecordName);
+    RecordContents contents;  // the candidates point into it
     std::vector<Candidate> candidates;
     std::optional<RunRecord> record;
     // The places in the removal folder that the record (or the layout) accounts for.
@@ -765,7 +791,7 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
         anyTagFolder = anyTagFolder || IsFolder(removalDir / platform::PathFromUtf8(info.tag));
     if (Exists(recordFile)) {
         report.fromRecord = true;
-        const RecordContents contents = ReadRunRecord(recordFile);
+        contents = ReadRunRecord(recordFile);
         report.unreadableLines = contents.unreadableLines;
         // Items go back only into the folders the user has now; a record that names another
         // folder for a format is not followed there without the user saying so.

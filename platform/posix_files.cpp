@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -362,7 +363,7 @@ namespace {
 // look for the kernel, and a folder that turns into a link meanwhile is not entered. The folder is
 // read to its end before any folder below it is opened, so one buffer serves the whole count.
 // Takes fd. Returns 0 or the error, with failed naming what could not be read.
-int CountBelow(int fd, const fs::path& shown, std::vector<char>& buffer, TreeCount& count, fs::path& failed)
+int CountBelow(int fd, const fs::path& shown, std::span<char> buffer, TreeCount& count, fs::path& failed)
 {
     const detail::Fd folder(fd);
     std::vector<std::string> below;
@@ -421,7 +422,7 @@ TreeCount CountTree(const fs::path& folder)
         const int error = errno;
         detail::FailRead(folder, error);
     }
-    std::vector<char> buffer(std::size_t{32} << 10);
+    alignas(struct dirent64) char buffer[16384];
     fs::path failed;
     if (const int error = CountBelow(fd, folder, buffer, count, failed)) detail::FailRead(failed, error);
     return count;
