@@ -78,6 +78,32 @@ char LastByte(const fs::path& file)
     return in ? c : '\n';
 }
 
+// A line that only says how an item's step ended, exactly as this program writes it:
+// {"step":"moved","id":12}. Any other spelling of it is read by the full parser.
+bool PlainStep(std::string_view line, std::string_view& step, std::uint64_t& id)
+{
+    constexpr std::string_view head = "{\"step\":\"", middle = "\",\"id\":";
+    if (line.substr(0, head.size()) != head || line.empty() || line.back() != '}')
+        return false;
+    const std::size_t close = line.find('"', head.size());
+    if (close == std::string_view::npos || line.substr(close, middle.size()) != middle)
+        return false;
+    step = line.substr(head.size(), close - head.size());
+    if (step != "moved" && step != "restoring" && step != "restored")
+        return false;
+    const std::string_view digits = line.substr(close + middle.size(), line.size() - 1 - close - middle.size());
+    // What the parser takes as a whole number that fits: no sign, no leading zero, no fraction.
+    if (digits.empty() || digits.size() > 19 || (digits.size() > 1 && digits[0] == '0'))
+        return false;
+    id = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        id = id * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
 std::string Line(const Json& j)
 {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -125,6 +151,28 @@ RecordContents ReadRunRecord(const fs::path& file)
     std::map<std::uint64_t, std::size_t> byId;
     // The text of each id's `moving` line; it is read again only when the id comes back.
     std::map<std::uint64_t, std::string_view> movingLines;
+    // How an item's step ended, from a line read.
+    const auto Ended = [&](std::string_view step, std::uint64_t id, const std::string& error) {
+        const auto found = byId.find(id);
+        if (found == byId.end())
+            throw std::runtime_error("unknown id");
+        RecordedItem& item = contents.items[found->second];
+        if (step == "moved") {
+            item.state = RecordedState::Moved;
+        } else if (step == "failed") {
+            item.state = RecordedState::MoveFailed;
+            item.error = error;
+        } else if (step == "restoring") {
+            item.state = RecordedState::Restoring;
+        } else if (step == "restored") {
+            item.state = RecordedState::Restored;
+        } else if (step == "restore failed") {
+            item.state = RecordedState::RestoreFailed;
+            item.error = error;
+        } else {
+            throw std::runtime_error("unknown step");
+        }
+    };
     std::size_t start = 0, number = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -136,6 +184,13 @@ RecordContents ReadRunRecord(const fs::path& file)
         if (line.find_first_not_of(" \r\t") == std::string_view::npos)
             continue;
         try {
+            // Most lines only say how a step ended: they need no parser.
+            std::string_view plainStep;
+            std::uint64_t plainId = 0;
+            if (PlainStep(line, plainStep, plainId)) {
+                Ended(plainStep, plainId, {});
+                continue;
+            }
             const Json j = Json::parse(line);
             if (j.contains("record")) {
                 // Only the first line says whose record this is and which folders it covers.
@@ -185,26 +240,7 @@ RecordContents ReadRunRecord(const fs::path& file)
                 contents.items.push_back(std::move(item));
                 continue;
             }
-            const auto found = byId.find(id);
-            if (found == byId.end())
-                throw std::runtime_error("unknown id");
-            RecordedItem& item = contents.items[found->second];
-            const std::string error = j.value("error", std::string());
-            if (step == "moved") {
-                item.state = RecordedState::Moved;
-            } else if (step == "failed") {
-                item.state = RecordedState::MoveFailed;
-                item.error = error;
-            } else if (step == "restoring") {
-                item.state = RecordedState::Restoring;
-            } else if (step == "restored") {
-                item.state = RecordedState::Restored;
-            } else if (step == "restore failed") {
-                item.state = RecordedState::RestoreFailed;
-                item.error = error;
-            } else {
-                throw std::runtime_error("unknown step");
-            }
+            Ended(step, id, j.value("error", std::string()));
         } catch (const std::exception&) {
             contents.unreadableLines.push_back(number);
         }

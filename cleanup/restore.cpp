@@ -61,29 +61,30 @@ platform::ItemKind KindAt(const fs::path& p)
     }
 }
 
-// The figures of what lies at p, from a look already taken at it: nothing when nothing is there
-// or it cannot be read. A folder is counted without following any link in it.
-std::optional<ItemSize> Measured(const fs::path& p, const platform::ItemInfo& info)
+// What lies at p and its figures, from one look: the kind None when nothing is there, nothing at
+// all when it cannot be read (it then counts as there). A folder is counted without following
+// any link in it.
+std::optional<platform::CountedItem> LookAndMeasure(const fs::path& p)
 {
-    if (info.kind == platform::ItemKind::None)
-        return std::nullopt;
-    if (info.kind != platform::ItemKind::Folder)
-        return ItemSize{1, 0, info.size};
     try {
-        const platform::TreeCount count = platform::CountTree(p);
-        return ItemSize{count.files, count.folders, count.bytes};
+        return platform::LookAndCount(p);
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
+std::optional<ItemSize> SizeOf(const std::optional<platform::CountedItem>& found)
+{
+    if (!found || found->info.kind == platform::ItemKind::None)
+        return std::nullopt;
+    if (found->info.kind != platform::ItemKind::Folder)
+        return ItemSize{1, 0, found->info.size};
+    return ItemSize{found->below.files, found->below.folders, found->below.bytes};
+}
+
 std::optional<ItemSize> MeasureAt(const fs::path& p)
 {
-    try {
-        return Measured(p, platform::Look(p));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return SizeOf(LookAndMeasure(p));
 }
 
 bool WholeAt(const fs::path& p, const ItemSize& size)
@@ -123,9 +124,12 @@ public:
     // Whether the folder may hold such a name (the folder of an item, where its remnants lie).
     bool MayHold(const fs::path& folder)
     {
+        if (last_ != mayHold_.end() && last_->first == folder.native())
+            return last_->second;
         const auto [at, added] = mayHold_.try_emplace(folder.native(), true);
         if (added)
             at->second = Listed(folder);
+        last_ = at;
         return at->second;
     }
     void Stirred(const fs::path& folder) { mayHold_[folder.native()] = true; }
@@ -143,6 +147,7 @@ private:
     }
 
     std::map<fs::path::string_type, bool> mayHold_;
+    std::map<fs::path::string_type, bool>::iterator last_ = mayHold_.end();  // asked last
 };
 
 std::string Figures(const ItemSize& size)
@@ -192,10 +197,14 @@ bool AtMost(const std::optional<ItemSize>& found, const ItemSize& size)
     return found && found->files <= size.files && found->folders <= size.folders && found->bytes <= size.bytes;
 }
 
-// The place below removalDir/<tag>/Universal Audio, for messages and the log.
-std::string NameBelowTag(const fs::path& removalDir, Format format, const fs::path& inRemoval)
+fs::path TagFolder(const fs::path& removalDir, Format format)
 {
-    const fs::path base = removalDir / platform::PathFromUtf8(InfoOf(format).tag) / platform::PathFromUtf8(VendorFolder);
+    return removalDir / platform::PathFromUtf8(InfoOf(format).tag) / platform::PathFromUtf8(VendorFolder);
+}
+
+// The place below removalDir/<tag>/Universal Audio (base), for messages and the log.
+std::string NameBelowTag(const fs::path& removalDir, const fs::path& base, const fs::path& inRemoval)
+{
     const fs::path rel = inRemoval.lexically_relative(base);
     if (!rel.empty() && *rel.begin() != "..")
         return U8(rel);
@@ -284,7 +293,8 @@ void RenameBack(const fs::path& from, const fs::path& to)
 // the item while the item is whole in its other place. Anything under a real name stays, except
 // a copy that is byte for byte the item still whole in its place while the record says the move
 // was in flight: the state a move leaves between finishing its copy and setting its source aside.
-void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool planOnly, RemnantWatch& watch)
+void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool planOnly, RemnantWatch& watch,
+            const fs::path& homeFolder, const fs::path& awayFolder)
 {
     const fs::path& home = item.home;
     const fs::path& away = item.inRemoval;
@@ -292,7 +302,7 @@ void Settle(RestoredItem& item, const RecordedItem& rec, bool ownsAway, bool pla
                           rec.state == RecordedState::MoveFailed;
     // A remnant lies beside its item: where neither folder may hold one, only a move in flight
     // can have left anything to settle.
-    const bool nearHome = watch.MayHold(home.parent_path()), nearAway = watch.MayHold(away.parent_path());
+    const bool nearHome = watch.MayHold(homeFolder), nearAway = watch.MayHold(awayFolder);
     if (!nearHome && !nearAway && !inFlight)
         return;
     const fs::path partialHome = platform::PartialCopyPath(home), partialAway = platform::PartialCopyPath(away);
@@ -357,7 +367,9 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             who = who == kNobody ? rec.id : kContested;
     }
     std::vector<Candidate> out;
+    out.reserve(contents.items.size());
     for (const FormatInfo& info : Formats) {
+        const fs::path base = TagFolder(removalDir, info.format);
         for (std::size_t i = 0; i < contents.items.size(); ++i) {
             const RecordedItem& rec = contents.items[i];
             if (rec.format != info.format || rec.state == RecordedState::Restored)
@@ -370,7 +382,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             c.item.format = rec.format;
             c.item.home = rec.source;
             c.item.inRemoval = c.refusal.empty() ? removalDir / rec.destination : rec.destination;
-            c.item.name = NameBelowTag(removalDir, rec.format, c.item.inRemoval);
+            c.item.name = NameBelowTag(removalDir, base, c.item.inRemoval);
             if (rec.state == RecordedState::MoveFailed) {
                 // An item whose move failed stayed where it was, unless the failure left something
                 // of it behind: its copy, a partial copy or its source set aside. What lies at a
@@ -449,11 +461,11 @@ struct Touched {
     // Returns whether the folder the item goes into is there, as a folder. Items mostly go into
     // one folder: once it is there, the next item's move finds it (should it vanish meanwhile,
     // that move fails, the item stays, and the next one looks again).
-    bool Note(const RestoredItem& item)
+    bool Note(const fs::path& homeFolder, const fs::path& awayFolder)
     {
         // The folders about to be made, and the one that gets the first of them.
-        fs::path p = item.home.parent_path();
-        Insert(outOf, item.inRemoval.parent_path(), lastOutOf_);
+        fs::path p = homeFolder;
+        Insert(outOf, awayFolder, lastOutOf_);
         if (readyInto_ && p.native() == lastInto_.native())
             return true;
         bool ready = false;
@@ -480,12 +492,12 @@ struct Touched {
 
 private:
     // Items mostly share their folders: the one just noted needs no search.
-    static void Insert(std::set<fs::path>& folders, fs::path folder, fs::path& last)
+    static void Insert(std::set<fs::path>& folders, const fs::path& folder, fs::path& last)
     {
         if (folder.native() == last.native())
             return;
         folders.insert(folder);
-        last = std::move(folder);
+        last = folder;
     }
 
     fs::path lastInto_, lastOutOf_;
@@ -511,6 +523,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
     RestoredItem& item = c.item;
     item.result = RestoreResult::Failed;
     bool parentReady = false;
+    const fs::path homeFolder = item.home.parent_path(), awayFolder = item.inRemoval.parent_path();
     try {
         if (fromRecord) {
             const RecordedItem& rec = *c.recorded;
@@ -521,18 +534,14 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
             if (record && !aheadError.empty())
                 throw std::runtime_error(aheadError);
             if (record)
-                parentReady = touched.Note(item);
+                parentReady = touched.Note(homeFolder, awayFolder);
             const bool inFlight = rec.state == RecordedState::Moving || rec.state == RecordedState::Restoring ||
                                   rec.state == RecordedState::MoveFailed;
-            Settle(item, rec, c.ownsAway, options.planOnly, watch);
-            // One look at the item's place serves both whether it is there and its figures.
-            std::optional<platform::ItemInfo> away;
-            try {
-                away = platform::Look(item.inRemoval);
-            } catch (const platform::SystemError&) {
-                // It counts as there, and its figures cannot be read.
-            }
-            if (!c.ownsAway || (away && away->kind == platform::ItemKind::None)) {
+            Settle(item, rec, c.ownsAway, options.planOnly, watch, homeFolder, awayFolder);
+            // One look at the item's place serves both whether it is there and its figures; what
+            // cannot be looked at counts as there, with figures that cannot be read.
+            const std::optional<platform::CountedItem> away = LookAndMeasure(item.inRemoval);
+            if (!c.ownsAway || (away && away->info.kind == platform::ItemKind::None)) {
                 if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already
                     if (record && !options.planOnly)
@@ -543,7 +552,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
                                                                   : " holds another item of the run record");
                 return;
             }
-            if (const auto found = away ? Measured(item.inRemoval, *away) : std::nullopt; !found || *found != rec.size) {
+            if (const auto found = SizeOf(away); !found || *found != rec.size) {
                 item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
                              Figures(rec.size) + ", it holds " +
                              (found ? Figures(*found) : std::string("what cannot be read")) +
@@ -578,8 +587,8 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
         item.error = e.what();
         touched.Unsure();
         // A move that failed may have left part of itself under a temporary name.
-        watch.Stirred(item.home.parent_path());
-        watch.Stirred(item.inRemoval.parent_path());
+        watch.Stirred(homeFolder);
+        watch.Stirred(awayFolder);
     }
 }
 

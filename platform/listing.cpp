@@ -46,6 +46,14 @@ TreeCount CountTree(const fs::path& folder)
     return count;
 }
 
+CountedItem LookAndCount(const fs::path& path)
+{
+    CountedItem item;
+    item.info = Look(path);
+    if (item.info.kind == ItemKind::Folder) item.below = CountTree(path);
+    return item;
+}
+
 #endif
 
 bool BelowFolder::operator()(const fs::path& item)

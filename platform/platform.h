@@ -165,6 +165,14 @@ struct TreeCount {
     std::uint64_t bytes = 0;
 };
 TreeCount CountTree(const fs::path& folder);
+// Look, and for a folder CountTree as well, from one opening of it where the system allows it;
+// below stays zero for anything but a folder. Throws SystemError "Cannot read "<path>": ..." when
+// the system cannot tell what is there, or a folder cannot be counted.
+struct CountedItem {
+    ItemInfo info;
+    TreeCount below;
+};
+CountedItem LookAndCount(const fs::path& path);
 
 // The names of one folder's entries as the system lists them, without looking at the entries.
 // Throws SystemError "Cannot read "<folder>": <reason>" when the folder cannot be listed.

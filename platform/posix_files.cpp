@@ -412,20 +412,44 @@ int CountBelow(int fd, const fs::path& shown, std::span<char> buffer, TreeCount&
     return 0;
 }
 
-}  // namespace
+int OpenFolderToCount(const fs::path& folder)
+{
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
 
-TreeCount CountTree(const fs::path& folder)
+TreeCount CountOpenFolder(int fd, const fs::path& folder)
 {
     TreeCount count;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        detail::FailRead(folder, error);
-    }
     alignas(struct dirent64) char buffer[16384];
     fs::path failed;
     if (const int error = CountBelow(fd, folder, buffer, count, failed)) detail::FailRead(failed, error);
     return count;
+}
+
+}  // namespace
+
+TreeCount CountTree(const fs::path& folder)
+{
+    const int fd = OpenFolderToCount(folder);
+    if (fd < 0) {
+        const int error = errno;
+        detail::FailRead(folder, error);
+    }
+    return CountOpenFolder(fd, folder);
+}
+
+CountedItem LookAndCount(const fs::path& path)
+{
+    CountedItem item;
+    // A folder opens as one, anything else (or a folder that cannot be read) is looked at.
+    if (const int fd = OpenFolderToCount(path); fd >= 0) {
+        item.info.kind = ItemKind::Folder;
+        item.below = CountOpenFolder(fd, path);
+        return item;
+    }
+    item.info = Look(path);
+    if (item.info.kind == ItemKind::Folder) item.below = CountTree(path);
+    return item;
 }
 
 }  // namespace vantorel::platform

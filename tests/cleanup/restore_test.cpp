@@ -802,6 +802,43 @@ TEST_F(RecordAndRestore, AHostileOrDamagedRecordChangesNothingOutsideAndSaysWhat
     }
 }
 
+// A line that says how a step ended reads the same however it is spelt; one that is no valid
+// JSON, or names no known id, is passed over by its number.
+TEST(RunRecordLines, AStepReadsAlikeInEverySpellingAndOnlyWhenItIsValid)
+{
+    const struct {
+        const char* line;
+        RecordedState state;  // Moving: the line does not count
+    } cases[] = {
+        {R"({"step":"moved","id":1})", RecordedState::Moved},
+        {R"({"step":"restored","id":1})", RecordedState::Restored},
+        {R"({"step":"restoring","id":1})", RecordedState::Restoring},
+        {R"({"step": "moved", "id": 1})", RecordedState::Moved},
+        {R"({"id":1,"step":"moved"})", RecordedState::Moved},
+        {R"({"step":"moved","id":1,"note":"x"})", RecordedState::Moved},
+        {R"({"step":"moved","id":1})", RecordedState::Moved},
+        {R"({"step":"moved","id":01})", RecordedState::Moving},
+        {R"({"step":"moved","id":2})", RecordedState::Moving},
+        {R"({"step":"moved","id":-1})", RecordedState::Moving},
+        {R"({"step":"moved","id":1}})", RecordedState::Moving},
+        {R"({"step":"moved","id":"1"})", RecordedState::Moving},
+        {R"({"step":"moves","id":1})", RecordedState::Moving},
+        {R"({"step":"moved""id":1})", RecordedState::Moving},
+    };
+    const test::TempFolder box("record-lines");
+    const std::string moving = R"({"step":"moving","id":1,"format":"VST","source":"/p/UAD A.dll",)"
+                               R"("destination":"VST/Universal Audio/UAD A.dll","kind":"file","files":1,"bytes":3})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::WriteFile(box / "record.jsonl", moving + "\n" + c.line + "\n");
+        const RecordContents read = ReadRunRecord(box / "record.jsonl");
+        ASSERT_EQ(read.items.size(), 1u);
+        EXPECT_EQ(read.items[0].state, c.state);
+        EXPECT_EQ(read.unreadableLines, c.state == RecordedState::Moving ? std::vector<std::size_t>{2}
+                                                                          : std::vector<std::size_t>{});
+    }
+}
+
 // A link on the way inside the removal folder is never followed, whatever the record says.
 TEST_F(RecordAndRestore, ALinkInTheRemovalFolderIsNotFollowed)
 {

@@ -1031,6 +1031,25 @@ TEST_F(Listing, CountsAndNamesAgreeWithTheWalk)
     EXPECT_EQ(counted.bytes, 26u);
     const TreeCount empty = CountTree(Local("Item/Contents/Empty"));
     EXPECT_EQ(empty.files + empty.folders + empty.bytes, 0u);
+    // One look says what is there and, for a folder only, what it holds.
+    const struct {
+        fs::path path;
+        ItemKind kind;
+        std::uint64_t size, filesBelow;
+    } looks[] = {
+        {Local("Item"), ItemKind::Folder, 0, counted.files},
+        {Local("Item/Contents/x86_64-win/UAD A.vst3"), ItemKind::File, 24, 0},
+        {Local("Item/Loop"), links ? ItemKind::Link : ItemKind::None, 0, 0},
+        {Local("gone"), ItemKind::None, 0, 0},
+        {Local("Item/Contents/empty.txt/below"), ItemKind::None, 0, 0},
+    };
+    for (const auto& l : looks) {
+        const CountedItem item = LookAndCount(l.path);
+        EXPECT_EQ(item.info.kind, l.kind) << PathToUtf8(l.path);
+        EXPECT_EQ(item.info.size, l.size) << PathToUtf8(l.path);
+        EXPECT_EQ(item.below.files, l.filesBelow) << PathToUtf8(l.path);
+        EXPECT_EQ(item.below.bytes, l.kind == ItemKind::Folder ? counted.bytes : 0u) << PathToUtf8(l.path);
+    }
 
     std::vector<fs::path::string_type> names = EntryNames(Local("Item/Contents"));
     std::vector<fs::path::string_type> expected;
