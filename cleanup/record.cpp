@@ -78,30 +78,79 @@ char LastByte(const fs::path& file)
     return in ? c : '\n';
 }
 
-// A line that only says how an item's step ended, exactly as this program writes it:
-// {"step":"moved","id":12}. Any other spelling of it is read by the full parser.
+// Reads a line exactly as this program writes it, piece by piece; any other spelling is left to
+// the full parser. Texts are taken only where their bytes are their value: printable ASCII
+// without quotes or escapes.
+class PlainLine {
+public:
+    explicit PlainLine(std::string_view line) : rest_(line) {}
+
+    bool Literal(std::string_view text)
+    {
+        if (rest_.substr(0, text.size()) != text)
+            return false;
+        rest_.remove_prefix(text.size());
+        return true;
+    }
+    // A whole number that fits: no sign, no leading zero, no fraction, at most 19 digits.
+    bool Number(std::uint64_t& value)
+    {
+        std::size_t n = 0;
+        while (n < rest_.size() && rest_[n] >= '0' && rest_[n] <= '9')
+            ++n;
+        if (n == 0 || n > 19 || (n > 1 && rest_[0] == '0'))
+            return false;
+        value = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            value = value * 10 + static_cast<std::uint64_t>(rest_[i] - '0');
+        rest_.remove_prefix(n);
+        return true;
+    }
+    // The text up to its closing quote, which is passed over too.
+    bool Text(std::string_view& value)
+    {
+        std::size_t n = 0;
+        while (n < rest_.size() && rest_[n] != '"') {
+            if (rest_[n] < 0x20 || rest_[n] > 0x7E || rest_[n] == '\\')
+                return false;
+            ++n;
+        }
+        if (n == rest_.size())
+            return false;
+        value = rest_.substr(0, n);
+        rest_.remove_prefix(n + 1);
+        return true;
+    }
+    [[nodiscard]] bool AtEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+// A line that only says how an item's step ended: {"step":"moved","id":12}.
 bool PlainStep(std::string_view line, std::string_view& step, std::uint64_t& id)
 {
-    constexpr std::string_view head = "{\"step\":\"", middle = "\",\"id\":";
-    if (line.substr(0, head.size()) != head || line.empty() || line.back() != '}')
-        return false;
-    const std::size_t close = line.find('"', head.size());
-    if (close == std::string_view::npos || line.substr(close, middle.size()) != middle)
-        return false;
-    step = line.substr(head.size(), close - head.size());
-    if (step != "moved" && step != "restoring" && step != "restored")
-        return false;
-    const std::string_view digits = line.substr(close + middle.size(), line.size() - 1 - close - middle.size());
-    // What the parser takes as a whole number that fits: no sign, no leading zero, no fraction.
-    if (digits.empty() || digits.size() > 19 || (digits.size() > 1 && digits[0] == '0'))
-        return false;
-    id = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        id = id * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
+    PlainLine in(line);
+    return in.Literal("{\"step\":\"") && in.Text(step) &&
+           (step == "moved" || step == "restoring" || step == "restored") && in.Literal(",\"id\":") &&
+           in.Number(id) && in.Literal("}") && in.AtEnd();
+}
+
+// A `moving` line with every member in the order written and no name in hexadecimal.
+struct PlainMoving {
+    std::uint64_t id = 0;
+    std::string_view format, source, destination, kind;
+    ItemSize size;
+};
+bool ReadPlainMoving(std::string_view line, PlainMoving& m)
+{
+    PlainLine in(line);
+    return in.Literal("{\"step\":\"moving\",\"id\":") && in.Number(m.id) && in.Literal(",\"format\":\"") &&
+           in.Text(m.format) && in.Literal(",\"source\":\"") && in.Text(m.source) &&
+           in.Literal(",\"destination\":\"") && in.Text(m.destination) && in.Literal(",\"kind\":\"") &&
+           in.Text(m.kind) && in.Literal(",\"files\":") && in.Number(m.size.files) &&
+           in.Literal(",\"folders\":") && in.Number(m.size.folders) && in.Literal(",\"bytes\":") &&
+           in.Number(m.size.bytes) && in.Literal("}") && in.AtEnd();
 }
 
 std::string Line(const Json& j)
@@ -151,6 +200,21 @@ RecordContents ReadRunRecord(const fs::path& file)
     std::map<std::uint64_t, std::size_t> byId;
     // The text of each id's `moving` line; it is read again only when the id comes back.
     std::map<std::uint64_t, std::string_view> movingLines;
+    const auto AddItem = [&](std::uint64_t id, std::string_view tag, fs::path source, fs::path destination,
+                             std::string_view kind, const ItemSize& size) {
+        const auto format = FormatOfTag(tag);
+        if (!format)
+            throw std::runtime_error("unknown format");
+        RecordedItem item;
+        item.id = id;
+        item.format = *format;
+        item.source = std::move(source);
+        item.destination = std::move(destination);
+        item.bundle = kind == "bundle";
+        item.size = size;
+        byId[id] = contents.items.size();
+        contents.items.push_back(std::move(item));
+    };
     // How an item's step ended, from a line read.
     const auto Ended = [&](std::string_view step, std::uint64_t id, const std::string& error) {
         const auto found = byId.find(id);
@@ -191,6 +255,13 @@ RecordContents ReadRunRecord(const fs::path& file)
                 Ended(plainStep, plainId, {});
                 continue;
             }
+            // An id seen before is left to the full parser, which compares the two lines.
+            if (PlainMoving m; ReadPlainMoving(line, m) && movingLines.count(m.id) == 0) {
+                movingLines.emplace(m.id, line);
+                AddItem(m.id, m.format, platform::PathFromUtf8(m.source), platform::PathFromUtf8(m.destination),
+                        m.kind, m.size);
+                continue;
+            }
             const Json j = Json::parse(line);
             if (j.contains("record")) {
                 // Only the first line says whose record this is and which folders it covers.
@@ -225,19 +296,13 @@ RecordContents ReadRunRecord(const fs::path& file)
                     throw std::runtime_error("a second item with one id");
                 }
                 movingLines.emplace(id, line);
-                RecordedItem item;
-                item.id = id;
-                const auto format = FormatOfTag(j.at("format").get<std::string>());
-                if (!format)
+                const std::string format = j.at("format").get<std::string>();
+                if (!FormatOfTag(format))
                     throw std::runtime_error("unknown format");
-                item.format = *format;
-                item.source = GetPath(j, "source");
-                item.destination = GetPath(j, "destination");
-                item.bundle = j.at("kind").get<std::string>() == "bundle";
-                item.size = {j.at("files").get<std::uint64_t>(), j.value("folders", std::uint64_t{0}),
-                             j.at("bytes").get<std::uint64_t>()};
-                byId[id] = contents.items.size();
-                contents.items.push_back(std::move(item));
+                fs::path source = GetPath(j, "source"), destination = GetPath(j, "destination");
+                AddItem(id, format, std::move(source), std::move(destination), j.at("kind").get<std::string>(),
+                        {j.at("files").get<std::uint64_t>(), j.value("folders", std::uint64_t{0}),
+                         j.at("bytes").get<std::uint64_t>()});
                 continue;
             }
             Ended(step, id, j.value("error", std::string()));

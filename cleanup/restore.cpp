@@ -244,11 +244,11 @@ public:
         const FormatInfo& info = InfoOf(rec.format);
         const fs::path& d = rec.destination;
         const fs::path& folder = folders_[rec.format];
-        const std::string kind = "a " + std::string(info.extension) + " item";
+        const auto kind = [&] { return "a " + std::string(info.extension) + " item"; };
         if (d.empty() || d.has_root_name() || d.has_root_directory() || HasDotDot(d))
             return "the run record places it at " + Quoted(d) + ", outside the removal folder";
         if (!NamedAs(d, rec.format))
-            return "the run record places it at " + Quoted(d) + ", which is not " + kind;
+            return "the run record places it at " + Quoted(d) + ", which is not " + kind();
         if (const fs::path link = LinkOnTheWay(d); !link.empty())
             return "the run record leads through " + Quoted(link) + ", a link";
         if (folder.empty())
@@ -257,7 +257,7 @@ public:
             return "the run record puts it back at " + Quoted(rec.source) + ", outside the " + std::string(info.tag) +
                    " plug-in folder " + Quoted(folder);
         if (!NamedAs(rec.source, rec.format))
-            return "the run record puts it back at " + Quoted(rec.source) + ", which is not " + kind;
+            return "the run record puts it back at " + Quoted(rec.source) + ", which is not " + kind();
         return {};
     }
 
@@ -927,7 +927,8 @@ RestoreReport Restore(const fs::path& removalDir, const RestoreOptions& options,
                 log.AddLog("Error restoring " + c.item.name + ". " + c.item.error);
             if (observer)
                 observer->ItemFinished(c.item);
-            done.push_back(c.item);
+            // Only an item found by the layout is still asked where it lay, below.
+            done.push_back(report.fromRecord ? std::move(c.item) : c.item);
         }
         if (writing)
             MakeDurable(touched, *writing);

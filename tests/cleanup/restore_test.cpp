@@ -837,6 +837,63 @@ TEST(RunRecordLines, AStepReadsAlikeInEverySpellingAndOnlyWhenItIsValid)
         EXPECT_EQ(read.unreadableLines, c.state == RecordedState::Moving ? std::vector<std::size_t>{2}
                                                                           : std::vector<std::size_t>{});
     }
+
+    // The line that says what moves, in other spellings of the same item, or damaged.
+    const struct {
+        std::string line;
+        bool readable;
+    } movings[] = {
+        {moving, true},
+        {R"({ "step" : "moving", "id" : 1, "format" : "VST", "source" : "/p/UAD A.dll", )"
+         R"("destination" : "VST/Universal Audio/UAD A.dll", "kind" : "file", "files" : 1, "bytes" : 3 })",
+         true},
+        {R"({"id":1,"step":"moving","format":"VST","source":"\/p\/UAD A.dll","kind":"file",)"
+         R"("destination":"VST\/Universal Audio\/UAD A.dll","bytes":3,"files":1,"folders":0})",
+         true},
+        {R"({"step":"moving","id":1,"format":"VST","source":"/p/UAD A.dll","destination":"VST/Universal Audio/UAD A.dll",)"
+         R"("kind":"file","files":1,"folders":0,"bytes":3,"size":"ignored"})",
+         true},
+        {moving.substr(0, moving.size() - 1) + ",\"folders\":0}", true},
+        {R"({"step":"moving","id":1,"format":"VST","source":"\/p\/UAD A.dll",)"
+         R"("destination":"VST/Universal Audio/UAD \u0041.dll","kind":"file","files":1,"folders":0,"bytes":3})",
+         true},
+        {R"({"step":"moving","id":1,"format":"VST","source":"/p/UAD A.dll","destination":"VST/Universal Audio/UAD )"
+         "\xff"
+         R"(A.dll","kind":"file","files":1,"folders":0,"bytes":3})",
+         false},
+        {R"({"step":"moving","id":1,"format":"VST2","source":"/p/UAD A.dll","destination":"VST/Universal Audio/UAD A.dll",)"
+         R"("kind":"file","files":1,"folders":0,"bytes":3})",
+         false},
+        {R"({"step":"moving","id":1,"format":"VST","source":"/p/UAD A.dll","destination":"VST/Universal Audio/UAD A.dll",)"
+         R"("kind":"file","files":01,"folders":0,"bytes":3})",
+         false},
+        {R"({"step":"moving","id":1,"format":"VST","source":"/p/UAD A.dll","destination":"VST/Universal Audio/UAD A.dll",)"
+         R"("kind":"file","files":1,"folders":0})",
+         false},
+        {moving + " x", false},
+        {moving.substr(0, moving.size() - 2), false},
+    };
+    for (const auto& m : movings) {
+        SCOPED_TRACE(m.line);
+        test::WriteFile(box / "record.jsonl", m.line + "\n");
+        const RecordContents read = ReadRunRecord(box / "record.jsonl");
+        ASSERT_EQ(read.items.size(), m.readable ? 1u : 0u);
+        EXPECT_EQ(read.unreadableLines.size(), m.readable ? 0u : 1u);
+        if (!m.readable)
+            continue;
+        const RecordedItem& item = read.items[0];
+        EXPECT_EQ(item.id, 1u);
+        EXPECT_EQ(item.format, Format::Vst2);
+        EXPECT_EQ(item.source, fs::path("/p/UAD A.dll"));
+        EXPECT_EQ(item.destination, fs::path("VST/Universal Audio/UAD A.dll"));
+        EXPECT_FALSE(item.bundle);
+        EXPECT_EQ(item.size, (ItemSize{1, 0, 3}));
+        // The same line again is the same item; another line for its id is not trusted.
+        test::WriteFile(box / "record.jsonl", m.line + "\n" + m.line + "\n" + moving.substr(0, moving.size() - 2) + "4}\n");
+        const RecordContents twice = ReadRunRecord(box / "record.jsonl");
+        EXPECT_EQ(twice.items.size(), 1u);
+        EXPECT_EQ(twice.unreadableLines, std::vector<std::size_t>{3});
+    }
 }
 
 // A link on the way inside the removal folder is never followed, whatever the record says.
