@@ -61,13 +61,20 @@ platform::ItemKind KindAt(const fs::path& p)
     }
 }
 
-// What lies at p and its figures, from one look: the kind None when nothing is there, nothing at
-// all when it cannot be read (it then counts as there). A folder is counted without following
-// any link in it.
-std::optional<platform::CountedItem> LookAndMeasure(const fs::path& p)
+// What lies at p and its figures: the kind None when nothing is there, nothing at all when it
+// cannot be read (it then counts as there). A folder is counted without following any link in
+// it. folderExpected: a folder is opened at once, anything else looked at first; the answer is
+// the same either way.
+std::optional<platform::CountedItem> LookAndMeasure(const fs::path& p, bool folderExpected = true)
 {
     try {
-        return platform::LookAndCount(p);
+        if (folderExpected)
+            return platform::LookAndCount(p);
+        platform::CountedItem found;
+        found.info = platform::Look(p);
+        if (found.info.kind == platform::ItemKind::Folder)
+            found.below = platform::CountTree(p);
+        return found;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -348,8 +355,9 @@ bool Arrived(RecordedState state)
 }
 
 // Items of the run record that are not back yet, in table order, each checked against the
-// folders the user has now: refusals holds why each item of the record cannot be followed.
-std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordContents& contents,
+// folders the user has now: refusals holds why each item of the record cannot be followed. The
+// sources of the items taken move into them: the record is not asked for them again.
+std::vector<Candidate> FromRecord(const fs::path& removalDir, RecordContents& contents,
                                   const std::vector<std::string>& refusals)
 {
     // Who may own each place in the removal folder: the one item that arrived there; nobody known
@@ -371,7 +379,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
     for (const FormatInfo& info : Formats) {
         const fs::path base = TagFolder(removalDir, info.format);
         for (std::size_t i = 0; i < contents.items.size(); ++i) {
-            const RecordedItem& rec = contents.items[i];
+            RecordedItem& rec = contents.items[i];
             if (rec.format != info.format || rec.state == RecordedState::Restored)
                 continue;
             Candidate c;
@@ -380,7 +388,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
             const std::uint64_t who = owner[places[i]];
             c.ownsAway = who == kNobody || who == rec.id;
             c.item.format = rec.format;
-            c.item.home = rec.source;
+            c.item.home = std::move(rec.source);
             c.item.inRemoval = c.refusal.empty() ? removalDir / rec.destination : rec.destination;
             c.item.name = NameBelowTag(removalDir, base, c.item.inRemoval);
             if (rec.state == RecordedState::MoveFailed) {
@@ -395,7 +403,7 @@ std::vector<Candidate> FromRecord(const fs::path& removalDir, const RecordConten
                 }
                 const fs::path away = c.item.inRemoval;
                 const bool left = (c.ownsAway && (Exists(away) || Exists(platform::PartialCopyPath(away)))) ||
-                                  Exists(platform::DeletingPath(rec.source));
+                                  Exists(platform::DeletingPath(c.item.home));
                 if (!left)
                     continue;
             }
@@ -540,7 +548,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
             Settle(item, rec, c.ownsAway, options.planOnly, watch, homeFolder, awayFolder);
             // One look at the item's place serves both whether it is there and its figures; what
             // cannot be looked at counts as there, with figures that cannot be read.
-            const std::optional<platform::CountedItem> away = LookAndMeasure(item.inRemoval);
+            const std::optional<platform::CountedItem> away = LookAndMeasure(item.inRemoval, rec.bundle);
             if (!c.ownsAway || (away && away->info.kind == platform::ItemKind::None)) {
                 if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already
