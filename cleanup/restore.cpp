@@ -634,9 +634,9 @@ void RemoveEmptiedFolders(const fs::path& removalDir, const std::vector<fs::path
         }
         return false;
     };
-    // Places in one folder need it tidied once: after the first, another one's turn finds what
-    // the first one found, since only the way up from a folder that is emptied reaches the folders
-    // above it.
+    // The way up from a folder is walked once, however many places it held: walking it again
+    // would find each folder gone or as full as before, since a folder above is emptied only by a
+    // walk that comes up through it, and that walk tries it.
     std::set<fs::path::string_type> seen;
     std::set<fs::path> removed;
     for (const fs::path& place : places) {

@@ -362,18 +362,22 @@ namespace {
 // Counts below an open folder, each entry looked at through the folder's own handle: a short
 // look for the kernel, and a folder that turns into a link meanwhile is not entered. The folder is
 // read to its end before any folder below it is opened, so one buffer serves the whole count.
-// Takes fd. Returns 0 or the error, with failed naming what could not be read.
-int CountBelow(int fd, const fs::path& shown, std::span<char> buffer, TreeCount& count, fs::path& failed)
+// Takes fd, which is the folder top / trail. Returns 0 or the error, with failed naming what
+// could not be read (made only then).
+int CountBelow(int fd, const fs::path& top, std::vector<std::string>& trail, std::span<char> buffer, TreeCount& count,
+               fs::path& failed)
 {
     const detail::Fd folder(fd);
+    const auto fail = [&](std::string_view name, int error) {
+        failed = top;
+        for (const std::string& on : trail) failed /= on;
+        if (!name.empty()) failed /= name;
+        return error;
+    };
     std::vector<std::string> below;
     for (;;) {
         const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            const int error = errno;
-            failed = shown;
-            return error;
-        }
+        if (got < 0) return fail({}, errno);
         if (got == 0) break;
         for (ssize_t at = 0; at < got;) {
             const auto* found = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
@@ -386,8 +390,7 @@ int CountBelow(int fd, const fs::path& shown, std::span<char> buffer, TreeCount&
                 if (::fstatat(fd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     const int error = errno;
                     if (error == ENOENT) continue;  // gone since the listing, as Walk leaves it out
-                    failed = shown / name;
-                    return error;
+                    return fail(name, error);
                 }
                 type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
             }
@@ -402,12 +405,10 @@ int CountBelow(int fd, const fs::path& shown, std::span<char> buffer, TreeCount&
     }
     for (const std::string& name : below) {
         const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0) {
-            const int error = errno;
-            failed = shown / name;
-            return error;
-        }
-        if (const int error = CountBelow(inner, shown / name, buffer, count, failed)) return error;
+        if (inner < 0) return fail(name, errno);
+        trail.push_back(name);
+        if (const int error = CountBelow(inner, top, trail, buffer, count, failed)) return error;
+        trail.pop_back();
     }
     return 0;
 }
@@ -421,8 +422,9 @@ TreeCount CountOpenFolder(int fd, const fs::path& folder)
 {
     TreeCount count;
     alignas(struct dirent64) char buffer[16384];
+    std::vector<std::string> trail;
     fs::path failed;
-    if (const int error = CountBelow(fd, folder, buffer, count, failed)) detail::FailRead(failed, error);
+    if (const int error = CountBelow(fd, folder, trail, buffer, count, failed)) detail::FailRead(failed, error);
     return count;
 }
 
