@@ -946,6 +946,14 @@ TEST_F(RecordAndRestore, WhatAMoveLeftIsSettledByTheDiskAndTheFigures)
              return removal;
          },
          RestoreResult::Restored, true},
+#ifdef _WIN32
+        {"a source set aside under the temporary name in other letters' case, which Windows takes as one",
+         [](const fs::path& home, const fs::path& away, const fs::path& removal, RecordText&) {
+             fs::rename(away, fs::path(home.native() + L".VANTOREL-DELETING"));
+             return removal;
+         },
+         RestoreResult::Restored, true},
+#endif
         {"a finished copy beside a same-sized but different item: taken, the copy kept",
          [](const fs::path& home, const fs::path&, const fs::path& removal, RecordText& record) {
              record.lines.erase(std::find(record.lines.begin(), record.lines.end(), Json{{"step", "moved"}, {"id", 1}}));
