@@ -404,6 +404,11 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool details)
+{
+    return ListFolder(fs::path(folder), out, details);
+}
+
 // The result of an operation the seam was told of.
 static int Done(bool ok)
 {
