@@ -45,10 +45,10 @@ struct ItemWalk {
 void WalkItems(ItemWalk& w, const fs::path::string_type& folder, const fs::path::string_type& relative)
 {
     std::vector<Entry> entries;
-    // Sizes of files come with the listing on Windows; elsewhere they cost a look at each
-    // entry, so only where a size is wanted: inside an item, or where items are files.
-    const bool details = w.sizes && (!w.open.empty() || w.kind == EntryKind::Files);
-    if (const int error = detail::ListFolder(folder, entries, details)) Fail("Cannot list " + Quote(folder), error);
+    // Sizes of files come with the listing on Windows; elsewhere they cost a look at each file,
+    // so only where a size is wanted: inside an item, or where items are files.
+    const bool fileSizes = w.sizes && (!w.open.empty() || w.kind == EntryKind::Files);
+    if (const int error = detail::ListFolder(folder, entries, fileSizes)) Fail("Cannot list " + Quote(folder), error);
     for (const Entry& e : entries) {
         for (const std::size_t item : w.open) {
             TreeSize& size = w.out[item].size;

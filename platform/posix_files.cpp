@@ -58,9 +58,12 @@ void Describe(const fs::path& path, const struct stat& st, Entry& entry)
     Describe(st, entry, [&](struct stat& pointed) { return ::stat(path.c_str(), &pointed); });
 }
 
+enum class Looks { None, Files, All };
+
 // The entries of an open folder; each entry is looked at through the folder itself, which
-// spares the system walking the folder's whole path again for every entry.
-int ListOpenFolder(DIR* dir, std::vector<Entry>& out, bool details)
+// spares the system walking the folder's whole path again for every entry. Only the entries
+// `looks` asks for (and those the listing cannot name the kind of) are looked at.
+int ListOpenFolder(DIR* dir, std::vector<Entry>& out, Looks looks)
 {
     const int fd = ::dirfd(dir);
     for (;;) {
@@ -74,7 +77,9 @@ int ListOpenFolder(DIR* dir, std::vector<Entry>& out, bool details)
         const auto pointedTo = [&](struct stat& pointed) { return ::fstatat(fd, found->d_name, &pointed, 0); };
         // The listing itself says what each entry is; only a file system that does not, or a
         // caller that needs sizes, costs a look at the entry.
-        switch (details ? static_cast<unsigned char>(DT_UNKNOWN) : found->d_type) {
+        const unsigned char type = found->d_type;
+        const bool look = looks == Looks::All || (looks == Looks::Files && type == DT_REG);
+        switch (look ? static_cast<unsigned char>(DT_UNKNOWN) : type) {
         case DT_REG: entry.kind = Kind::File; break;
         case DT_DIR: entry.kind = Kind::Directory; break;
         case DT_UNKNOWN: {
@@ -98,13 +103,13 @@ int ListOpenFolder(DIR* dir, std::vector<Entry>& out, bool details)
     }
 }
 
-int ListFolderAt(const char* folder, std::vector<Entry>& out, bool details)
+int ListFolderAt(const char* folder, std::vector<Entry>& out, Looks looks)
 {
     out.clear();
     DIR* dir = ::opendir(folder);
     if (dir == nullptr) return errno;
     std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    return ListOpenFolder(dir, out, details);
+    return ListOpenFolder(dir, out, looks);
 }
 
 }  // namespace
@@ -120,12 +125,12 @@ int Inspect(const fs::path& path, Entry& out)
 
 int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details)
 {
-    return ListFolderAt(folder.c_str(), out, details);
+    return ListFolderAt(folder.c_str(), out, details ? Looks::All : Looks::None);
 }
 
-int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool details)
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes)
 {
-    return ListFolderAt(folder.c_str(), out, details);
+    return ListFolderAt(folder.c_str(), out, fileSizes ? Looks::Files : Looks::None);
 }
 
 namespace {

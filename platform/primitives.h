@@ -82,9 +82,10 @@ int Inspect(const fs::path& path, Entry& out);
 // itself; sizes and attributes only when details are asked for. An entry that vanishes while
 // the folder is listed is left out.
 int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details);
-// The same for a folder given as the system's text: a walk that builds its paths as text spares
-// itself parsing every path into its parts.
-int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool details);
+// The same for a folder given as the system's text (a walk that builds its paths as text spares
+// itself parsing every path into its parts), with the sizes of files only when asked for:
+// attributes are left out, and nothing but a file costs a look of its own.
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes);
 // A new folder. ownerOnly: only we may use it (a copy's folder, until it gets its own attributes).
 int CreateFolder(const fs::path& folder, bool ownerOnly);
 // A regular file's bytes, attributes and times under a new name, on the disk when it returns.

@@ -404,9 +404,9 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
-int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool details)
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes)
 {
-    return ListFolder(fs::path(folder), out, details);
+    return ListFolder(fs::path(folder), out, fileSizes);
 }
 
 // The result of an operation the seam was told of.
