@@ -489,7 +489,7 @@ void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
     const auto [end, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), detail::SameName);
     if (end == a.end()) Refuse(context, "the destination lies inside the folder");
 
-    const int error = detail::RenameWithinVolume(from, to);
+    const int error = detail::RenameWithinVolume(from, to, &source);
     if (error == 0) return;
     if (error != detail::kErrorOtherVolume) Fail(context, error);
     MoveAcrossVolumes(from, to, true, context);

@@ -238,7 +238,7 @@ int RenameNoReplaceNow(const fs::path& from, const fs::path& to)
 }  // namespace
 
 // rename(2) says EXDEV itself: no look at either volume is needed first.
-int RenameWithinVolume(const fs::path& from, const fs::path& to)
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* /*source*/)
 {
     return RenameNoReplace(from, to);
 }

@@ -95,8 +95,9 @@ int CopyOneFile(const fs::path& from, const fs::path& to);
 int Remove(const fs::path& path, Kind kind);
 // Renames without ever replacing: a taken name, even the item's own, fails with kErrorExists.
 int RenameNoReplace(const fs::path& from, const fs::path& to);
-// The same, or kErrorOtherVolume when the two names lie on different volumes.
-int RenameWithinVolume(const fs::path& from, const fs::path& to);
+// The same, or kErrorOtherVolume when the two names lie on different volumes. `source`, if given,
+// is what Inspect said of the source a moment ago, which spares looking at it again.
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* source = nullptr);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
 // Waits until the names made, renamed or removed in the folder are on the disk. Nothing to do

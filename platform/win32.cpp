@@ -507,14 +507,14 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 // point of its own lies on its folder's volume, and a name not made yet on its parent's, so the
 // answer for the last pair of folders is kept. Should a drive be remounted in between, a wrong
 // "same" only makes the rename fail, and a wrong "other" only makes the move copy.
-int RenameWithinVolume(const fs::path& from, const fs::path& to)
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* source)
 {
     static thread_local struct {
         fs::path from, to;
         bool same = false;
     } last;
     try {
-        const DWORD attributes = GetFileAttributesW(Long(from).c_str());
+        const DWORD attributes = source ? source->attributes : GetFileAttributesW(Long(from).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             if (!SameVolume(from, to)) return ERROR_NOT_SAME_DEVICE;
         } else {
