@@ -550,6 +550,12 @@ void Bench::WriteDoc(const std::string& table)
     std::string wineBlock = b != std::string::npos && e != std::string::npos && e > b
                                 ? old.substr(b, e + end.size() - b)
                                 : begin + "\n## Under Wine\n\nNot measured yet: `make bench-wine`.\n" + end;
+    // What people wrote about the figures (where the time goes, what changed) stays across runs.
+    static const std::string notesBegin = "<!-- notes:begin -->", notesEnd = "<!-- notes:end -->";
+    const auto nb = old.find(notesBegin), ne = old.find(notesEnd);
+    const std::string notes = nb != std::string::npos && ne != std::string::npos && ne > nb
+                                  ? old.substr(nb, ne + notesEnd.size() - nb) + "\n\n"
+                                  : notesBegin + "\n" + notesEnd + "\n\n";
     if (o_.wine) {
         wineBlock = begin + "\n## Under Wine\n\n" + MachineLine() + ", " + std::to_string(o_.rounds) +
                     " rounds. The Windows programs (`vantorel-cli.exe` and the rename loop built for Windows) "
@@ -619,7 +625,7 @@ void Bench::WriteDoc(const std::string& table)
            "## Native\n\n"
         << MachineLine() << ", " << o_.rounds << " rounds (plan of 10x items and rows at most 3, the find + mv "
            "script 3 at 1x and 1 at 10x).\n\n"
-        << table << "\n![Time against items](benchmarks.png)\n\n";
+        << table << "\n![Time against items](benchmarks.png)\n\n" << notes;
     if (!coreOutput_.empty()) {
         doc << "## In-process figures\n\n`build/bench/bench/vantorel_core_bench` (Google Benchmark), run by "
                "`make bench` before the whole-process runs:\n\n```\n"

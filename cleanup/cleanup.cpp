@@ -157,6 +157,20 @@ bool StaysBelow(const fs::path& rel)
     return true;
 }
 
+// Whether path lies in folder, both as Normalised gives them. Letter case is folded, so that a
+// doubt always counts as inside: a listing is reused only when nothing moved could be in it.
+bool LiesIn(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty())
+            continue;
+        if (p == path.end() || text::FoldAscii(platform::PathToUtf8(*p)) != text::FoldAscii(platform::PathToUtf8(*f)))
+            return false;
+    }
+    return true;
+}
+
 // A scanned folder, as the run resolves it once.
 struct ScanRoot {
     fs::path folder;  // as given: the listing goes through it
@@ -173,7 +187,10 @@ struct RunContext {
     RunRecord* record;
     RunObserver* observer;
     std::set<fs::path> madeFolders;
-    std::vector<fs::path> moved;  // sources and destinations of the items moved, as the sub-path rule reads them
+    // The folders whose listing, made before the run, a pass has yet to use; one drops out once
+    // something the run moved lies in it. A move that could concern none of them costs nothing.
+    std::vector<std::pair<Format, fs::path>> listedFolders;
+    PerFormat<bool> listingStale{};
     // What the moves of the pass changed: the folders renamed into (and those made on the way to
     // them) and out of, made durable when the pass ends.
     std::set<fs::path> into, outOf;
@@ -183,6 +200,19 @@ struct RunContext {
         : input(in), decider(in.catalogue, in.licList, in.demoList, in.keepMono), removalDir(removal), log(l),
           report(rep), record(rec), observer(obs)
     {
+    }
+
+    void Moved(const fs::path& source, const fs::path& destination)
+    {
+        if (listedFolders.empty())
+            return;
+        const fs::path from = Normalised(source), to = Normalised(destination);
+        std::erase_if(listedFolders, [&](const auto& listed) {
+            const bool stale = LiesIn(from, listed.second) || LiesIn(to, listed.second);
+            if (stale)
+                listingStale[listed.first] = true;
+            return stale;
+        });
     }
 
     // Each destination folder is made once per run.
@@ -214,68 +244,117 @@ struct RunContext {
     }
 };
 
-// What a pass settles for an item before the first of its moves: its decision, and for an item
-// that goes, its line written ahead, or why it cannot move.
+// What a pass settles for an item before the first of its moves: its place, its decision, and
+// for an item that goes, its line written ahead, or why it cannot move. Held for every item of
+// the pass until its turn, so held compactly: a path's parts cost far more than its text, and
+// the decision keeps its verdicts, not their explanation.
 struct Prepared {
+    fs::path::string_type source, destination;
+    std::string fileKey, destinationError;
     Decision decision;
     std::uint64_t id = 0;  // in the run record
     std::string error;
+
+    [[nodiscard]] PlannedItem Item(Format format) const
+    {
+        PlannedItem item;
+        item.format = format;
+        item.tag = std::string(InfoOf(format).tag);
+        item.source = source;
+        item.fileKey = fileKey;
+        item.destination = destination;
+        item.destinationError = destinationError;
+        return item;
+    }
 };
 
-// An item's name without its extension: what the catalogue knows it by.
-fs::path::string_type KeyNative(const fs::path& source)
+#ifdef _WIN32
+constexpr fs::path::value_type kSeparators[] = L"\\/";
+#else
+constexpr fs::path::value_type kSeparators[] = "/";
+#endif
+
+// A name without its extension: what the catalogue knows an item by.
+fs::path::string_type Stem(const fs::path::string_type& name)
 {
-    const auto name = source.filename().native();
     const auto dot = name.rfind(static_cast<fs::path::value_type>('.'));
     return dot == fs::path::string_type::npos ? name : name.substr(0, dot);
 }
 
 std::string KeyOf(const fs::path& source)
 {
-    return platform::PathToUtf8(KeyNative(source));
+    return platform::PathToUtf8(Stem(source.filename().native()));
 }
 
-// The listed entries, complete before anything moves.
-std::vector<fs::path> ListFolder(const fs::path& folder, Format format)
+using Listed = std::vector<platform::ListedItem>;
+
+// The listed entries, complete before anything moves; with sizes, each measured as it is met.
+Listed ListFolder(const fs::path& folder, Format format, bool sizes)
 {
-    return platform::ListRecursive(folder, InfoOf(format).extension, InfoOf(format).kind);
+    return platform::ListItems(folder, InfoOf(format).extension, InfoOf(format).kind, sizes);
 }
 
-// Nothing for an entry whose file key does not begin with "UAD" in capitals.
-std::optional<PlannedItem> DescribeItem(const ScanRoot& root, const fs::path& source, Format format,
-                                        const fs::path& removalDir)
-{
-    const auto keyNative = KeyNative(source);
-    PlannedItem item;
-    item.fileKey = platform::PathToUtf8(keyNative);
-    if (item.fileKey.rfind("UAD", 0) != 0)
-        return std::nullopt;
-    const FormatInfo& info = InfoOf(format);
-    item.format = format;
-    item.tag = std::string(info.tag);
-    item.source = source;
-    const fs::path normalItemFolder = (root.normal / source.lexically_relative(root.folder)).lexically_normal().parent_path();
-    const fs::path sub = SubPath(root.normal, normalItemFolder);
-    if (!StaysBelow(sub)) {
-        item.destinationError = "The place of \"" + platform::PathToUtf8(source) +
-                                "\" in the removal folder would lie outside it; the item stays where it is";
+// Places the items of one scanned folder. The items of one folder share the folder of their
+// place, which is worked out once for them.
+class Placer {
+public:
+    Placer(const ScanRoot& root, Format format, const fs::path& removalDir)
+        : root_(root), format_(format), info_(InfoOf(format)), removalDir_(removalDir)
+    {
+    }
+
+    // Nothing for an entry whose file key does not begin with "UAD" in capitals. `source` is
+    // the entry as listed, when the caller has it; it lies at `relative` below the folder.
+    std::optional<PlannedItem> Place(const fs::path::string_type& relative, const fs::path* source = nullptr)
+    {
+        const auto cut = relative.find_last_of(kSeparators);
+        const auto stem = Stem(cut == fs::path::string_type::npos ? relative : relative.substr(cut + 1));
+        PlannedItem item;
+        item.fileKey = platform::PathToUtf8(stem);
+        if (item.fileKey.rfind("UAD", 0) != 0)
+            return std::nullopt;
+        item.format = format_;
+        item.tag = std::string(info_.tag);
+        item.source = source ? *source : root_.folder / relative;
+        const auto parent = cut == fs::path::string_type::npos ? fs::path::string_type() : relative.substr(0, cut);
+        if (!known_ || parent != parent_) {
+            parent_ = parent;
+            known_ = true;
+            const fs::path normalItemFolder = (root_.normal / parent).lexically_normal();
+            const fs::path sub = SubPath(root_.normal, normalItemFolder);
+            outside_ = !StaysBelow(sub);
+            folder_ = removalDir_ / platform::PathFromUtf8(info_.tag) / platform::PathFromUtf8(VendorFolder);
+            if (!sub.empty())
+                folder_ /= sub;
+        }
+        if (outside_) {
+            item.destinationError = "The place of \"" + platform::PathToUtf8(item.source) +
+                                    "\" in the removal folder would lie outside it; the item stays where it is";
+            return item;
+        }
+        auto fileName = stem;
+        fileName += platform::PathFromUtf8(info_.extension).native();
+        item.destination = folder_ / fileName;
         return item;
     }
-    auto fileName = keyNative;
-    fileName += platform::PathFromUtf8(info.extension).native();
-    item.destination = removalDir / platform::PathFromUtf8(info.tag) / platform::PathFromUtf8(VendorFolder);
-    if (!sub.empty())
-        item.destination /= sub;
-    item.destination /= fileName;
-    return item;
-}
 
-std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir,
-                                     const std::vector<fs::path>* listed = nullptr)
+private:
+    const ScanRoot& root_;
+    Format format_;
+    const FormatInfo& info_;
+    const fs::path& removalDir_;
+    bool known_ = false;
+    fs::path::string_type parent_;
+    bool outside_ = false;
+    fs::path folder_;
+};
+
+std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir)
 {
     std::vector<PlannedItem> items;
-    for (const auto& source : listed ? *listed : ListFolder(root.folder, format)) {
-        if (auto item = DescribeItem(root, source, format, removalDir))
+    Placer placer(root, format, removalDir);
+    for (const platform::ListedItem& entry : ListFolder(root.folder, format, false)) {
+        if (auto item = placer.Place(entry.relative))
             items.push_back(std::move(*item));
     }
     return items;
@@ -321,24 +400,32 @@ void MoveItem(RunContext& run, ItemRecord& rec, const Prepared& prepared)
     }
 }
 
-// Decides every item of the pass, and writes the moves ahead in one piece.
-std::vector<Prepared> Prepare(RunContext& run, const std::vector<PlannedItem>& items)
+// Places and decides every item of the pass, and writes the moves ahead in one piece.
+std::vector<Prepared> Prepare(RunContext& run, const ScanRoot& root, Format format, const Listed& entries)
 {
-    std::vector<Prepared> prepared(items.size());
+    std::vector<Prepared> prepared;
+    Placer placer(root, format, run.removalDir);
     bool anyAhead = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const PlannedItem& item = items[i];
-        Prepared& p = prepared[i];
-        p.decision = run.decider.Decide(item.fileKey);
-        if (!run.record || p.decision.outcome != Outcome::Removing || item.destination.empty())
+    for (const platform::ListedItem& entry : entries) {
+        std::optional<PlannedItem> item = placer.Place(entry.relative);
+        if (!item)
             continue;
-        try {
-            const ItemSize size = MeasureItem(item.source);
-            p.id = run.record->Intend(item.format, item.source, item.destination, !ListsFiles(item.format), size);
-            anyAhead = true;
-        } catch (const std::exception& e) {
-            p.error = e.what();
+        Prepared& p = prepared.emplace_back();
+        p.decision = run.decider.Decide(item->fileKey);
+        p.decision.licenceNames = {};
+        p.decision.matches = {};
+        if (run.record && p.decision.outcome == Outcome::Removing && !item->destination.empty()) {
+            try {
+                p.id = run.record->Intend(format, item->source, item->destination, !ListsFiles(format), entry.size);
+                anyAhead = true;
+            } catch (const std::exception& e) {
+                p.error = e.what();
+            }
         }
+        p.source = std::move(item->source).native();
+        p.destination = std::move(item->destination).native();
+        p.fileKey = std::move(item->fileKey);
+        p.destinationError = std::move(item->destinationError);
     }
     if (anyAhead) {
         try {
@@ -354,16 +441,22 @@ std::vector<Prepared> Prepare(RunContext& run, const std::vector<PlannedItem>& i
 }
 
 // One pass; false when the observer asked to stop, with the report saying where.
-bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
-             const std::vector<fs::path>* listed = nullptr)
+bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass, const Listed* listed = nullptr)
 {
-    const std::vector<PlannedItem> items = DescribeAll(root, format, run.removalDir, listed);
+    // A listing made before the run measured its items already.
+    Listed own;
+    if (!listed)
+        own = ListFolder(root.folder, format, run.record != nullptr);
+    std::vector<Prepared> prepared = Prepare(run, root, format, listed ? *listed : own);
+    own = {};
     if (run.observer)
-        run.observer->PassStarted(format, pass, items.size());
-    std::vector<Prepared> prepared = Prepare(run, items);
+        run.observer->PassStarted(format, pass, prepared.size());
     bool stopped = false;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const PlannedItem& item = items[index];
+    for (std::size_t index = 0; index < prepared.size(); ++index) {
+        Prepared& p = prepared[index];
+        ItemRecord rec;
+        static_cast<PlannedItem&>(rec) = p.Item(format);
+        const PlannedItem& item = rec;
         if (run.observer && run.observer->StopRequested()) {
             if (run.report) {
                 run.report->cancelled = true;
@@ -376,33 +469,30 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass,
         }
         if (run.observer)
             run.observer->ItemStarted(item, index);
-        ItemRecord rec;
-        static_cast<PlannedItem&>(rec) = item;
         rec.pass = pass;
-        rec.decision = std::move(prepared[index].decision);
-        run.log.AddLog("Processing " + item.fileKey);
+        rec.decision = std::move(p.decision);
+        run.log.AddLog("Processing " + rec.fileKey);
         try {
             if (rec.decision.NotFound())
-                run.log.AddLog(item.fileKey + " not found in List!");
+                run.log.AddLog(rec.fileKey + " not found in List!");
             if (rec.decision.outcome == Outcome::Keeping) {
-                run.log.AddLog("Keeping    " + item.fileKey);
+                run.log.AddLog("Keeping    " + rec.fileKey);
             } else if (rec.decision.outcome == Outcome::Removing) {
-                run.log.AddLog("Removing   " + item.fileKey);
-                MoveItem(run, rec, prepared[index]);
+                run.log.AddLog("Removing   " + rec.fileKey);
+                MoveItem(run, rec, p);
             }
         } catch (const std::exception& e) {
             rec.result = ItemResult::Failed;
             rec.error = e.what();
-            run.log.AddLog("Error processing " + item.fileKey + ". " + e.what());
+            run.log.AddLog("Error processing " + rec.fileKey + ". " + e.what());
         }
-        if (rec.result == ItemResult::Moved) {
-            run.moved.push_back(Normalised(rec.source));
-            run.moved.push_back(Normalised(rec.destination));
-        }
+        if (rec.result == ItemResult::Moved)
+            run.Moved(rec.source, rec.destination);
         if (run.observer)
             run.observer->ItemFinished(rec);
         if (run.report)
             run.report->Add(rec);
+        p = Prepared();
     }
     run.EndPass();
     return !stopped;
@@ -413,30 +503,13 @@ ScanRoot RootOf(const fs::path& folder)
     return {folder, Normalised(folder)};
 }
 
-// Whether path lies in folder, both as Normalised gives them. Letter case is folded, so that a
-// doubt always counts as inside: a listing is reused only when nothing moved could be in it.
-bool LiesIn(const fs::path& path, const fs::path& folder)
+// The listing made before the run, while it still shows the folder as it is. From here on the
+// pass lists the folder itself.
+const std::vector<platform::ListedItem>* StillValid(RunContext& run, const RunListing* listing, Format format)
 {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty())
-            continue;
-        if (p == path.end() || text::FoldAscii(platform::PathToUtf8(*p)) != text::FoldAscii(platform::PathToUtf8(*f)))
-            return false;
-    }
-    return true;
-}
-
-// The listing made before the run, while it still shows the folder as it is.
-const std::vector<fs::path>* StillValid(const RunContext& run, const RunListing* listing, Format format,
-                                        const ScanRoot& root)
-{
-    if (!listing || !listing->entries[format])
+    std::erase_if(run.listedFolders, [&](const auto& listed) { return listed.first == format; });
+    if (!listing || !listing->entries[format] || run.listingStale[format])
         return nullptr;
-    for (const fs::path& moved : run.moved) {
-        if (LiesIn(moved, root.normal))
-            return nullptr;
-    }
     return &*listing->entries[format];
 }
 
@@ -445,7 +518,8 @@ const std::vector<fs::path>* StillValid(const RunContext& run, const RunListing*
 std::optional<PlannedItem> PlaceItem(const fs::path& folder, const fs::path& source, Format format,
                                      const fs::path& removalDir)
 {
-    return DescribeItem(RootOf(folder), source, format, removalDir);
+    const ScanRoot root = RootOf(folder);
+    return Placer(root, format, removalDir).Place(source.lexically_relative(root.folder).native(), &source);
 }
 
 bool ShouldProcess(const CleanupFolderInput& folder)
@@ -505,12 +579,41 @@ std::size_t HashOf(Format format, const fs::path::string_type& source)
 void RunReport::Add(const ItemRecord& step)
 {
     const auto index = static_cast<std::uint32_t>(steps_.size());
+    const fs::path::string_type& source = step.source.native();
+    const std::size_t hash = HashOf(step.format, source);
+    // The passes meet most items twice, at the same place: the place is kept once.
+    std::optional<std::uint32_t> place, item;
+    const auto [first, last] = placeByHash_.equal_range(hash);
+    for (auto it = first; it != last && !place; ++it) {
+        const Place& p = places_[it->second];
+        if (p.format != step.format || p.source != source)
+            continue;
+        item = p.item;
+        if (p.destination == step.destination.native() &&
+            (p.destinationError ? *p.destinationError : std::string()) == step.destinationError)
+            place = it->second;
+    }
+    if (!place) {
+        place = static_cast<std::uint32_t>(places_.size());
+        Place& p = places_.emplace_back();
+        p.source = source;
+        p.destination = step.destination.native();
+        if (!step.destinationError.empty())
+            p.destinationError = std::make_unique<std::string>(step.destinationError);
+        p.format = step.format;
+        if (!item) {
+            item = static_cast<std::uint32_t>(items_.size());
+            items_.push_back(index);
+        }
+        p.item = *item;
+        placeByHash_.emplace(hash, *place);
+    }
+    items_[*item] = index;
+
     Kept& k = steps_.emplace_back();
-    k.source = step.source.native();
-    k.destination = step.destination.native();
-    if (!step.destinationError.empty() || !step.error.empty())
-        k.errors = std::make_unique<std::pair<std::string, std::string>>(step.destinationError, step.error);
-    k.format = step.format;
+    k.place = *place;
+    if (!step.error.empty())
+        k.error = std::make_unique<std::string>(step.error);
     k.pass = static_cast<std::uint8_t>(step.pass);
     k.result = step.result;
     const Decision& d = step.decision;
@@ -520,32 +623,22 @@ void RunReport::Add(const ItemRecord& step)
     k.inCatalogue = d.inCatalogue;
     k.mono = d.mono;
     k.keepMono = d.keepMono;
-    const std::size_t hash = HashOf(step.format, step.source.native());
-    const auto [first, last] = itemByHash_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        const Kept& latest = steps_[items_[it->second]];
-        if (latest.format == step.format && latest.source == step.source.native()) {
-            items_[it->second] = index;
-            return;
-        }
-    }
-    itemByHash_.emplace(hash, static_cast<std::uint32_t>(items_.size()));
-    items_.push_back(index);
 }
 
 ItemRecord RunReport::Step(std::size_t index) const
 {
     const Kept& k = steps_.at(index);
+    const Place& p = places_[k.place];
     ItemRecord r;
-    r.format = k.format;
-    r.tag = std::string(InfoOf(k.format).tag);
-    r.source = k.source;
+    r.format = p.format;
+    r.tag = std::string(InfoOf(p.format).tag);
+    r.source = p.source;
     r.fileKey = KeyOf(r.source);
-    r.destination = k.destination;
-    if (k.errors) {
-        r.destinationError = k.errors->first;
-        r.error = k.errors->second;
-    }
+    r.destination = p.destination;
+    if (p.destinationError)
+        r.destinationError = *p.destinationError;
+    if (k.error)
+        r.error = *k.error;
     r.decision.outcome = k.outcome;
     r.decision.demo = k.demo;
     r.decision.licensed = k.licensed;
@@ -619,7 +712,7 @@ RunListing ListRun(const CleanupInput& input)
         if (!ShouldProcess(folder))
             continue;
         try {
-            listing.entries[info.format] = ListFolder(folder.folder, info.format);
+            listing.entries[info.format] = ListFolder(folder.folder, info.format, true);
         } catch (const std::exception&) {
             // The run meets the folder in its turn and reports it there.
             listing.complete = false;
@@ -640,6 +733,11 @@ RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, 
         record->PluginFolders(walked);
     }
     RunContext run(input, removalDir, log, &report, record, observer);
+    if (listing) {
+        for (const FormatInfo& info : Formats)
+            if (listing->entries[info.format] && ShouldProcess(input.folders[info.format]))
+                run.listedFolders.emplace_back(info.format, Normalised(input.folders[info.format].folder));
+    }
     for (const FormatInfo& info : Formats) {
         const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
@@ -650,7 +748,7 @@ RunReport ProcessFolders(const CleanupInput& input, const fs::path& removalDir, 
         const ScanRoot root = RootOf(folder.folder);
         // A second pass picks up what the first could not move.
         for (int pass = 1; pass <= 2; ++pass) {
-            const std::vector<fs::path>* listed = pass == 1 ? StillValid(run, listing, info.format, root) : nullptr;
+            const Listed* listed = pass == 1 ? StillValid(run, listing, info.format) : nullptr;
             if (!RunPass(run, root, info.format, pass, listed)) {
                 log.AddLog("Cleanup cancelled");
                 if (record) {
@@ -699,26 +797,32 @@ std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const fs::path& f
     return plan;
 }
 
-std::vector<PlannedItem> PlanListed(const CleanupInput& input, const RunListing& listing, const fs::path& removalDir)
+void ForEachPlanned(const CleanupInput& input, const RunListing& listing, const fs::path& removalDir,
+                    const std::function<void(PlannedItem&)>& visit)
 {
     const Decider decider(input.catalogue, input.licList, input.demoList, input.keepMono);
-    std::vector<PlannedItem> plan;
     for (const FormatInfo& info : Formats) {
         const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
             continue;
+        const ScanRoot root = RootOf(folder.folder);
         const auto& listed = listing.entries[info.format];
-        for (auto& item : DescribeAll(RootOf(folder.folder), info.format, removalDir, listed ? &*listed : nullptr)) {
-            item.decision = decider.Decide(item.fileKey);
-            plan.push_back(std::move(item));
+        const Listed own = listed ? Listed() : ListFolder(root.folder, info.format, false);
+        Placer placer(root, info.format, removalDir);
+        for (const platform::ListedItem& entry : listed ? *listed : own) {
+            if (auto item = placer.Place(entry.relative)) {
+                item->decision = decider.Decide(item->fileKey);
+                visit(*item);
+            }
         }
     }
-    return plan;
 }
 
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const fs::path& removalDir)
 {
-    return PlanListed(input, RunListing{}, removalDir);
+    std::vector<PlannedItem> plan;
+    ForEachPlanned(input, RunListing{}, removalDir, [&](PlannedItem& item) { plan.push_back(std::move(item)); });
+    return plan;
 }
 
 }  // namespace vantorel

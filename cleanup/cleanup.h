@@ -28,6 +28,7 @@
 #include "cleanup/formats.h"
 #include "cleanup/log.h"
 #include "lists/grid.h"
+#include "platform/platform.h"
 
 namespace vantorel {
 
@@ -138,6 +139,7 @@ public:
     virtual void MoveStarting(const PlannedItem& /*item*/) {}
     // The item has moved; its completion is not recorded yet.
     virtual void MoveDone(const PlannedItem& /*item*/) {}
+    // The record's decision keeps its verdicts, as the report does, not their explanation.
     virtual void ItemFinished(const ItemRecord& /*record*/) {}
     // Asked before each item: true ends the run there, after the item in flight.
     virtual bool StopRequested() { return false; }
@@ -165,19 +167,26 @@ struct RunReport {
     [[nodiscard]] std::size_t Count(ItemResult result) const;
 
 private:
-    struct Kept {
+    // Where an item was and would go, kept once for all the passes that meet it.
+    struct Place {
         std::filesystem::path::string_type source, destination;
-        std::unique_ptr<std::pair<std::string, std::string>> errors;  // destinationError, error; mostly none
+        std::unique_ptr<std::string> destinationError;  // mostly none
         Format format = Format::Vst3;
+        std::uint32_t item = 0;  // into items_
+    };
+    struct Kept {
+        std::uint32_t place = 0;
+        std::unique_ptr<std::string> error;  // mostly none
         std::uint8_t pass = 1;
         ItemResult result = ItemResult::Kept;
         Outcome outcome = Outcome::Keeping;
         CheckResult demo{false, false}, licensed{true, false};
         bool inCatalogue = false, mono = false, keepMono = true;
     };
-    std::deque<Kept> steps_;  // a deque grows without copying what it holds
+    std::deque<Place> places_;  // a deque grows without copying what it holds
+    std::deque<Kept> steps_;
     std::vector<std::uint32_t> items_;  // each item's latest step, in the order first met
-    std::unordered_multimap<std::size_t, std::uint32_t> itemByHash_;  // of format and source: into items_
+    std::unordered_multimap<std::size_t, std::uint32_t> placeByHash_;  // of format and source: into places_
 };
 
 // --- The run ------------------------------------------------------------------------------
@@ -209,7 +218,8 @@ void CleanUpFolder(const CleanupInput& input, const std::filesystem::path& folde
 // moved lies in that folder. A folder that could not be listed has nothing here: the run lists
 // it in its turn and meets the error there, after the folders before it, as without a listing.
 struct RunListing {
-    PerFormat<std::optional<std::vector<std::filesystem::path>>> entries;
+    // Each item with what it held when listed: the size its move is written ahead with.
+    PerFormat<std::optional<std::vector<platform::ListedItem>>> entries;
     bool complete = true;  // false when some folder the run processes could not be listed
 };
 RunListing ListRun(const CleanupInput& input);
@@ -240,9 +250,10 @@ std::optional<PlannedItem> PlaceItem(const std::filesystem::path& folder, const 
                                      Format format, const std::filesystem::path& removalDir);
 // PlanFolder over every folder that ProcessFolders would process, one pass each.
 std::vector<PlannedItem> PlanRun(const CleanupInput& input, const std::filesystem::path& removalDir);
-// The same from a listing made before; a folder the listing lacks is listed now.
-std::vector<PlannedItem> PlanListed(const CleanupInput& input, const RunListing& listing,
-                                    const std::filesystem::path& removalDir);
+// The same from a listing made before (a folder the listing lacks is listed now), one item at a
+// time, without holding them all; the visitor may take the item.
+void ForEachPlanned(const CleanupInput& input, const RunListing& listing, const std::filesystem::path& removalDir,
+                    const std::function<void(PlannedItem&)>& visit);
 
 // Whether a run would process this folder: its box is ticked and it exists as a directory.
 bool ShouldProcess(const CleanupFolderInput& folder);

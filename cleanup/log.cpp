@@ -37,7 +37,16 @@ CleanupLog::CleanupLog(Clock clock) : clock_(std::move(clock)) {}
 
 void CleanupLog::AddLog(std::string_view text)
 {
-    text_ += platform::RegionalStamp(clock_());
+    const platform::LocalTime now = clock_();
+    const auto& last = stampedAt_;
+    // At exact midnight the stamp depends on the milliseconds too: no reuse then.
+    const bool midnight = now.hour == 0 && now.minute == 0 && now.second == 0;
+    if (midnight || now.second != last.second || now.minute != last.minute || now.hour != last.hour ||
+        now.day != last.day || now.month != last.month || now.year != last.year) {
+        stamp_ = platform::RegionalStamp(now);
+        stampedAt_ = midnight ? platform::LocalTime{-1} : now;
+    }
+    text_ += stamp_;
     text_ += " - ";
     text_ += EscapeControls(text);
     text_ += "\r\n";

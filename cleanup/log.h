@@ -48,6 +48,9 @@ private:
     Clock clock_;
     std::string text_;  // every line followed by CR LF, in UTF-8
     std::size_t count_ = 0;
+    // A run logs thousands of lines a second; the stamp is formatted once per second.
+    platform::LocalTime stampedAt_{-1};
+    std::string stamp_;
 };
 
 // dir, a separator unless dir already ends in one, and name. An empty dir gives a separator

@@ -29,18 +29,15 @@
 #include <vector>
 
 #include "cleanup/formats.h"
+#include "platform/platform.h"
 
 namespace vantorel {
 
 inline constexpr std::string_view RunRecordName = "Vantorel_run.jsonl";
 
 // What an item held when it was written ahead: enough to tell a whole copy from a partial one.
-struct ItemSize {
-    std::uint64_t files = 0;    // files and links
-    std::uint64_t folders = 0;  // folders below the item (a bundle's own folder not counted)
-    std::uint64_t bytes = 0;
-    bool operator==(const ItemSize&) const = default;
-};
+// The listing that finds an item measures it by the same rule (platform::ListItems).
+using ItemSize = platform::TreeSize;
 // Walks the item without following links. Throws SystemError when it cannot be read.
 ItemSize MeasureItem(const std::filesystem::path& item);
 // The size of what lies at path, or nothing when nothing is there or it cannot be read.

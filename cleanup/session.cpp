@@ -1,6 +1,5 @@
 #include "cleanup/session.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -45,42 +44,41 @@ CleanupSession::CleanupSession(const CleanupInput& input, const fs::path& deskto
 {
 }
 
-const std::vector<PlannedItem>* CleanupSession::Plan()
+const CleanupSession::Counts* CleanupSession::Counted()
 {
     if (!listing_)
         listing_ = ListRun(input_);
     if (!listing_->complete)
         return nullptr;
-    if (!plan_)
-        plan_ = PlanListed(input_, *listing_, names_.removalDir);
-    return &*plan_;
+    if (!counts_) {
+        Counts counts;
+        ForEachPlanned(input_, *listing_, names_.removalDir, [&](PlannedItem& item) {
+            const bool moves = item.decision.outcome == Outcome::Removing;
+            ++counts.items;
+            counts.steps += moves ? 1 : 2;
+            counts.moves += moves ? 1 : 0;
+        });
+        counts_ = counts;
+    }
+    return &*counts_;
 }
 
 std::size_t CleanupSession::ItemCount()
 {
-    const auto* plan = Plan();
-    return plan ? plan->size() : 0;
+    const Counts* counts = Counted();
+    return counts ? counts->items : 0;
 }
 
 std::size_t CleanupSession::StepCount()
 {
-    const auto* plan = Plan();
-    if (!plan)
-        return 0;
-    std::size_t steps = 0;
-    for (const PlannedItem& item : *plan)
-        steps += item.decision.outcome == Outcome::Removing ? 1 : 2;
-    return steps;
+    const Counts* counts = Counted();
+    return counts ? counts->steps : 0;
 }
 
 std::size_t CleanupSession::MoveCount()
 {
-    const auto* plan = Plan();
-    if (!plan)
-        return 0;
-    return static_cast<std::size_t>(std::count_if(plan->begin(), plan->end(), [](const PlannedItem& item) {
-        return item.decision.outcome == Outcome::Removing;
-    }));
+    const Counts* counts = Counted();
+    return counts ? counts->moves : 0;
 }
 
 RunReport CleanupSession::Run(RunObserver* observer)

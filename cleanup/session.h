@@ -58,14 +58,18 @@ public:
     void Finish();
 
 private:
-    const std::vector<PlannedItem>* Plan();
+    // What the plan foresees, counted once; the plan itself is not kept.
+    struct Counts {
+        std::size_t items = 0, steps = 0, moves = 0;
+    };
+    const Counts* Counted();
 
     CleanupInput input_;
     CleanupLog& log_;
     RunNames names_;
     RunRecord record_;
     std::optional<RunListing> listing_;
-    std::optional<std::vector<PlannedItem>> plan_;
+    std::optional<Counts> counts_;
 };
 
 }  // namespace vantorel

@@ -67,7 +67,7 @@ std::string Relative(const fs::path& p, const fs::path& base)
     return Shown(SubPath(p, base));
 }
 
-// Both outputs walk the items folder by folder; `each` hands over every item with its place in the
+// Both outputs list the items folder by folder; `each` hands over every item with its place in the
 // order, one at a time, and `word` gives the first word of an item's line. The plan adds why, where
 // a removed item goes, and which items would take the same place.
 template <class Item, class Word>
@@ -76,27 +76,30 @@ std::string ItemsText(const Run& run,
                       const fs::path& removalDir, bool reasons, Word word,
                       const std::vector<std::vector<fs::path>>& clashesWith = {})
 {
+    // One walk over the items, each line kept with its folder's: a report gives its items out
+    // one at a time, and that costs.
+    PerFormat<std::string> lines;
+    each([&](const Item& item, std::size_t index) {
+        const FolderOption& folder = run.options.folders[item.format];
+        std::string& out = lines[item.format];
+        const std::string w = word(item);
+        out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) + "\n";
+        if (!reasons) return;
+        out += Reasons(item.decision);
+        if (item.decision.outcome == Outcome::Removing)
+            out += "          to       " +
+                   (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
+                   "\n";
+        if (index < clashesWith.size())
+            for (const fs::path& other : clashesWith[index])
+                out += "          clash    the same place as " + Relative(other, folder.folder) + "\n";
+    });
     std::string out;
     for (const FormatInfo& f : Formats) {
         const FolderOption& folder = run.options.folders[f.format];
         const std::string state = FolderState(folder, f);
         out += "\n" + std::string(f.tag) + "  " + ShownPath(folder.folder) + (state.empty() ? "" : "  (" + state + ")") +
-               "\n";
-        each([&](const Item& item, std::size_t index) {
-            if (item.format != f.format) return;
-            const std::string w = word(item);
-            out += "  " + w + std::string(w.size() < 7 ? 7 - w.size() : 1, ' ') + Relative(item.source, folder.folder) +
-                   "\n";
-            if (!reasons) return;
-            out += Reasons(item.decision);
-            if (item.decision.outcome == Outcome::Removing)
-                out += "          to       " +
-                       (item.destination.empty() ? Shown(item.destinationError) : Relative(item.destination, removalDir)) +
-                       "\n";
-            if (index < clashesWith.size())
-                for (const fs::path& other : clashesWith[index])
-                    out += "          clash    the same place as " + Relative(other, folder.folder) + "\n";
-        });
+               "\n" + lines[f.format];
     }
     return out;
 }

@@ -32,16 +32,62 @@ bool NameEndsWith(const Name& name, std::string_view extension)
     }
 }
 
-void Walk(const fs::path& folder, std::string_view extension, EntryKind kind, std::vector<fs::path>& out)
+// The items a listing finds, and with sizes what each holds. `open` are the items whose folders
+// the walk is in: every entry met there counts towards each of them.
+struct ItemWalk {
+    std::string_view extension;
+    EntryKind kind;
+    bool sizes;
+    std::vector<ListedItem>& out;
+    std::vector<std::size_t> open;
+};
+
+void WalkItems(ItemWalk& w, const fs::path::string_type& folder, const fs::path::string_type& relative)
 {
     std::vector<Entry> entries;
-    if (const int error = detail::ListFolder(folder, entries, false)) Fail("Cannot list " + Quote(folder), error);
+    // Sizes of files come with the listing on Windows; elsewhere they cost a look at each file,
+    // so only where a size is wanted: inside an item, or where items are files.
+    const bool fileSizes = w.sizes && (!w.open.empty() || w.kind == EntryKind::Files);
+    if (const int error = detail::ListFolder(folder, entries, fileSizes)) Fail("Cannot list " + Quote(folder), error);
     for (const Entry& e : entries) {
+        for (const std::size_t item : w.open) {
+            TreeSize& size = w.out[item].size;
+            if (e.kind == Kind::Directory) {
+                ++size.folders;
+            } else {
+                ++size.files;
+                if (e.kind == Kind::File) size.bytes += e.size;
+            }
+        }
         // A link counts as what it points to, and is never entered.
         const bool isDirectory = e.kind == Kind::Directory || (e.kind == Kind::Link && e.linkToDirectory);
-        fs::path path = folder / e.name;
-        if (isDirectory == (kind == EntryKind::Directories) && NameEndsWith(e.name, extension)) out.push_back(path);
-        if (e.kind == Kind::Directory) Walk(path, extension, kind, out);
+        fs::path::string_type rel = relative;
+        if (!rel.empty()) rel += fs::path::preferred_separator;
+        rel += e.name;
+        const bool matched = isDirectory == (w.kind == EntryKind::Directories) && NameEndsWith(e.name, w.extension);
+        if (matched) {
+            ListedItem& item = w.out.emplace_back();
+            item.relative = rel;
+            if (w.sizes && e.kind != Kind::Directory) {
+                item.size.files = 1;
+                if (e.kind == Kind::File) item.size.bytes = e.size;
+            }
+        }
+        if (e.kind != Kind::Directory) continue;
+        const bool opens = matched && w.sizes;
+        if (opens) w.open.push_back(w.out.size() - 1);
+        // Below the root a folder's path ends in a name, and a separator and a name follow it;
+        // the root itself may end in anything a user can type.
+        fs::path::string_type inner;
+        if (relative.empty()) {
+            inner = (fs::path(folder) / e.name).native();
+        } else {
+            inner = folder;
+            inner += fs::path::preferred_separator;
+            inner += e.name;
+        }
+        WalkItems(w, inner, rel);
+        if (opens) w.open.pop_back();
     }
 }
 
@@ -320,10 +366,18 @@ fs::path Normal(const fs::path& p)
 
 }  // namespace
 
+std::vector<ListedItem> ListItems(const fs::path& root, std::string_view extension, EntryKind kind, bool sizes)
+{
+    std::vector<ListedItem> out;
+    ItemWalk walk{extension, kind, sizes, out, {}};
+    WalkItems(walk, root.native(), {});
+    return out;
+}
+
 std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind)
 {
     std::vector<fs::path> out;
-    Walk(root, extension, kind, out);
+    for (const ListedItem& item : ListItems(root, extension, kind, false)) out.push_back(root / item.relative);
     return out;
 }
 
@@ -435,7 +489,7 @@ void MoveDirectoryNoReplace(const fs::path& from, const fs::path& to)
     const auto [end, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), detail::SameName);
     if (end == a.end()) Refuse(context, "the destination lies inside the folder");
 
-    const int error = detail::RenameWithinVolume(from, to);
+    const int error = detail::RenameWithinVolume(from, to, &source);
     if (error == 0) return;
     if (error != detail::kErrorOtherVolume) Fail(context, error);
     MoveAcrossVolumes(from, to, true, context);

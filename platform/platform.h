@@ -133,6 +133,24 @@ enum class EntryKind { Files, Directories };
 // cannot be listed (for example because it vanished during the walk).
 std::vector<fs::path> ListRecursive(const fs::path& root, std::string_view extension, EntryKind kind);
 
+// What an item holds, counted without following a link: enough to tell a whole copy of it from
+// a partial one. A file, a link or anything else that is no folder is one file (its bytes only
+// when it is a regular file); a folder counts what lies below it, not itself.
+struct TreeSize {
+    std::uint64_t files = 0;    // files, links and other entries
+    std::uint64_t folders = 0;  // folders below the item
+    std::uint64_t bytes = 0;
+    bool operator==(const TreeSize&) const = default;
+};
+struct ListedItem {
+    fs::path::string_type relative;  // below the folder listed, with the system's separator
+    TreeSize size;                   // as the walk met it; zero unless sizes were asked for
+};
+// ListRecursive's items, in its order, each by its place below root. With sizes, each item is
+// counted in the same walk that found it, which enters every folder anyway: no second walk per
+// item, and on Windows no look at any entry beyond its listing.
+std::vector<ListedItem> ListItems(const fs::path& root, std::string_view extension, EntryKind kind, bool sizes);
+
 // What lies at a path, as the walks and checks below see it: the entry itself, never what a
 // link points to. These take paths of any length on Windows, where the C++ library's own
 // queries stop at 260 characters.

@@ -40,7 +40,9 @@ bool SameName(const fs::path& a, const fs::path& b)
 
 namespace {
 
-void Describe(const fs::path& path, const struct stat& st, Entry& entry)
+// What st says of an entry; whether a link leads to a folder, `target` tells.
+template <class Target>
+void Describe(const struct stat& st, Entry& entry, Target target)
 {
     entry.kind = S_ISREG(st.st_mode)   ? Kind::File
                  : S_ISDIR(st.st_mode) ? Kind::Directory
@@ -49,9 +51,68 @@ void Describe(const fs::path& path, const struct stat& st, Entry& entry)
     entry.size = static_cast<std::uint64_t>(st.st_size);
     entry.attributes = st.st_mode;
     if (entry.kind == Kind::Link) {
-        struct stat target {};
-        entry.linkToDirectory = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        struct stat pointed {};
+        entry.linkToDirectory = target(pointed) == 0 && S_ISDIR(pointed.st_mode);
     }
+}
+
+void Describe(const fs::path& path, const struct stat& st, Entry& entry)
+{
+    Describe(st, entry, [&](struct stat& pointed) { return ::stat(path.c_str(), &pointed); });
+}
+
+enum class Looks { None, Files, All };
+
+// The entries of an open folder; each entry is looked at through the folder itself, which
+// spares the system walking the folder's whole path again for every entry. Only the entries
+// `looks` asks for (and those the listing cannot name the kind of) are looked at.
+int ListOpenFolder(DIR* dir, std::vector<Entry>& out, Looks looks)
+{
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* found = ::readdir(dir);
+        if (found == nullptr) return errno;
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..") continue;
+        Entry entry;
+        entry.name = name;
+        const auto pointedTo = [&](struct stat& pointed) { return ::fstatat(fd, found->d_name, &pointed, 0); };
+        // The listing itself says what each entry is; only a file system that does not, or a
+        // caller that needs sizes, costs a look at the entry.
+        const unsigned char type = found->d_type;
+        const bool look = looks == Looks::All || (looks == Looks::Files && type == DT_REG);
+        switch (look ? static_cast<unsigned char>(DT_UNKNOWN) : type) {
+        case DT_REG: entry.kind = Kind::File; break;
+        case DT_DIR: entry.kind = Kind::Directory; break;
+        case DT_UNKNOWN: {
+            struct stat st {};
+            if (::fstatat(fd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;  // gone since readdir
+                return errno;
+            }
+            Describe(st, entry, pointedTo);
+            break;
+        }
+        case DT_LNK: {
+            entry.kind = Kind::Link;
+            struct stat target {};
+            entry.linkToDirectory = pointedTo(target) == 0 && S_ISDIR(target.st_mode);
+            break;
+        }
+        default: entry.kind = Kind::Other; break;
+        }
+        out.push_back(std::move(entry));
+    }
+}
+
+int ListFolderAt(const char* folder, std::vector<Entry>& out, Looks looks)
+{
+    out.clear();
+    DIR* dir = ::opendir(folder);
+    if (dir == nullptr) return errno;
+    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
+    return ListOpenFolder(dir, out, looks);
 }
 
 }  // namespace
@@ -67,43 +128,12 @@ int Inspect(const fs::path& path, Entry& out)
 
 int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details)
 {
-    out.clear();
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return errno;
-    std::unique_ptr<DIR, int (*)(DIR*)> guard(dir, ::closedir);
-    for (;;) {
-        errno = 0;
-        const dirent* found = ::readdir(dir);
-        if (found == nullptr) return errno;
-        const std::string_view name = found->d_name;
-        if (name == "." || name == "..") continue;
-        Entry entry;
-        entry.name = name;
-        // The listing itself says what each entry is; only a file system that does not, or a
-        // caller that needs sizes, costs a look at the entry.
-        switch (details ? static_cast<unsigned char>(DT_UNKNOWN) : found->d_type) {
-        case DT_REG: entry.kind = Kind::File; break;
-        case DT_DIR: entry.kind = Kind::Directory; break;
-        case DT_UNKNOWN: {
-            const fs::path path = folder / name;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) {
-                if (errno == ENOENT) continue;  // gone since readdir
-                return errno;
-            }
-            Describe(path, st, entry);
-            break;
-        }
-        case DT_LNK: {
-            entry.kind = Kind::Link;
-            struct stat target {};
-            entry.linkToDirectory = ::stat((folder / name).c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-            break;
-        }
-        default: entry.kind = Kind::Other; break;
-        }
-        out.push_back(std::move(entry));
-    }
+    return ListFolderAt(folder.c_str(), out, details ? Looks::All : Looks::None);
+}
+
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes)
+{
+    return ListFolderAt(folder.c_str(), out, fileSizes ? Looks::Files : Looks::None);
 }
 
 namespace {
@@ -211,7 +241,7 @@ int RenameNoReplaceNow(const fs::path& from, const fs::path& to)
 }  // namespace
 
 // rename(2) says EXDEV itself: no look at either volume is needed first.
-int RenameWithinVolume(const fs::path& from, const fs::path& to)
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* /*source*/)
 {
     return RenameNoReplace(from, to);
 }

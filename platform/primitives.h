@@ -82,6 +82,10 @@ int Inspect(const fs::path& path, Entry& out);
 // itself; sizes and attributes only when details are asked for. An entry that vanishes while
 // the folder is listed is left out.
 int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details);
+// The same for a folder given as the system's text (a walk that builds its paths as text spares
+// itself parsing every path into its parts), with the sizes of files only when asked for:
+// attributes are left out, and nothing but a file costs a look of its own.
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes);
 // A new folder. ownerOnly: only we may use it (a copy's folder, until it gets its own attributes).
 int CreateFolder(const fs::path& folder, bool ownerOnly);
 // A regular file's bytes, attributes and times under a new name, on the disk when it returns.
@@ -91,8 +95,9 @@ int CopyOneFile(const fs::path& from, const fs::path& to);
 int Remove(const fs::path& path, Kind kind);
 // Renames without ever replacing: a taken name, even the item's own, fails with kErrorExists.
 int RenameNoReplace(const fs::path& from, const fs::path& to);
-// The same, or kErrorOtherVolume when the two names lie on different volumes.
-int RenameWithinVolume(const fs::path& from, const fs::path& to);
+// The same, or kErrorOtherVolume when the two names lie on different volumes. `source`, if given,
+// is what Inspect said of the source a moment ago, which spares looking at it again.
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* source = nullptr);
 // A folder's attributes as Inspect or ListFolder reported them (those that can travel).
 int ApplyFolderAttributes(const fs::path& folder, std::uint32_t attributes);
 // Waits until the names made, renamed or removed in the folder are on the disk. Nothing to do

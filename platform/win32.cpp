@@ -404,6 +404,11 @@ int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool /*details*/
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+int ListFolder(const fs::path::string_type& folder, std::vector<Entry>& out, bool fileSizes)
+{
+    return ListFolder(fs::path(folder), out, fileSizes);
+}
+
 // The result of an operation the seam was told of.
 static int Done(bool ok)
 {
@@ -496,10 +501,32 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 
 // Wine decides "same device" by the Linux file system behind a drive letter and may answer a
 // rename across drive letters with a misleading "access denied": the volumes are compared first.
-int RenameWithinVolume(const fs::path& from, const fs::path& to)
+//
+// Asking for a volume costs several calls (and under Wine, lookups of every folder on the way),
+// while a run moves item after item from one folder into one other. An item that is no mount
+// point of its own lies on its folder's volume, and a name not made yet on its parent's, so the
+// answer for the last pair of folders is kept. Should a drive be remounted in between, a wrong
+// "same" only makes the rename fail, and a wrong "other" only makes the move copy.
+int RenameWithinVolume(const fs::path& from, const fs::path& to, const Entry* source)
 {
+    static thread_local struct {
+        fs::path from, to;
+        bool same = false;
+    } last;
     try {
-        if (!SameVolume(from, to)) return ERROR_NOT_SAME_DEVICE;
+        const DWORD attributes = source ? source->attributes : GetFileAttributesW(Long(from).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            if (!SameVolume(from, to)) return ERROR_NOT_SAME_DEVICE;
+        } else {
+            const fs::path fromFolder = Normal(from).parent_path(), toFolder = Normal(to).parent_path();
+            if (last.from.empty() || last.from != fromFolder || last.to != toFolder) {
+                last.from.clear();
+                last.same = SameVolume(fromFolder, toFolder);
+                last.from = fromFolder;
+                last.to = toFolder;
+            }
+            if (!last.same) return ERROR_NOT_SAME_DEVICE;
+        }
     } catch (const SystemError& e) {
         return e.code();
     }

@@ -26,6 +26,10 @@ TEST(CleanupLog, EachLineIsTheStampOfItsMomentThenTheText)
     EXPECT_EQ(log.Lines()[1], platform::RegionalStamp(At(14, 23, 6)) + " - Keeping    UAD 4K Buss Compressor");
     EXPECT_NE(log.Lines()[0].substr(0, log.Lines()[0].find(" - ")),
               log.Lines()[1].substr(0, log.Lines()[1].find(" - ")));
+    // The same second of the next day is another moment.
+    now = {2024, 2, 1, 14, 23, 6, 0};
+    log.AddLog("Finished");
+    EXPECT_EQ(log.Lines()[2], platform::RegionalStamp({2024, 2, 1, 14, 23, 6, 0}) + " - Finished");
 
     log.Clear();
     EXPECT_TRUE(log.Lines().empty());

@@ -9,6 +9,7 @@
 #endif
 
 #include "cleanup/cleanup.h"
+#include "cleanup/record.h"
 #include "sandbox.h"
 
 namespace vantorel {
@@ -281,6 +282,49 @@ TEST_F(CleanupRun, ThePlanForetellsTheRunAndMovesNothing)
     ASSERT_NE(gone, plan.end());
     EXPECT_EQ(gone->destination, removal / "VST3" / "Universal Audio" / "Sub" / "UAD Gone.vst3");
     EXPECT_TRUE(gone->decision.demo.found && !gone->decision.demo.keep && !gone->decision.licensed.found);
+}
+
+// A run writes each move ahead with the size its listing measured; restore holds the item in
+// the removal folder against that size with a walk of its own. The two must count alike.
+TEST_F(CleanupRun, TheListingMeasuresEachItemAsRestoreWill)
+{
+    test::WriteFile(vst3 / "UAD Full.vst3" / "Contents" / "x86_64-win" / "UAD Full.vst3", "library");
+    test::WriteFile(vst3 / "UAD Full.vst3" / "Contents" / "Resources" / "a.png", std::string(5000, 'p'));
+    test::WriteFile(vst3 / "UAD Full.vst3" / "Contents" / "Resources" / "empty.txt", "");
+    fs::create_directories(vst3 / "UAD Full.vst3" / "Contents" / "Empty");
+    fs::create_directories(vst3 / "Sub" / "UAD Hollow.vst3");
+    test::WriteFile(vst3 / "UAD Outer.vst3" / "Contents" / "UAD Inner.vst3" / "Contents" / "inner.bin", "inner");
+    test::WriteFile(vst3 / "UAD Outer.vst3" / "outer.bin", "outer bytes");
+    test::WriteFile(vst2 / "UAD Lib.dll", std::string(1234, 'd'));
+    test::WriteFile(vst2 / "Sub" / "UAD Empty.dll", "");
+    std::error_code noLinks;
+    fs::create_symlink(vst3 / "UAD Full.vst3" / "Contents" / "x86_64-win" / "UAD Full.vst3",
+                       vst3 / "UAD Outer.vst3" / "link.bin", noLinks);
+    fs::create_symlink(vst2 / "UAD Lib.dll", vst2 / "UAD Linked.dll", noLinks);
+
+    const struct {
+        fs::path folder;
+        const char* extension;
+        platform::EntryKind kind;
+        std::size_t items;
+    } rows[] = {{vst3, ".vst3", platform::EntryKind::Directories, 4},
+                {vst2, ".dll", platform::EntryKind::Files, noLinks ? 2u : 3u}};
+    for (const auto& row : rows) {
+        const auto listed = platform::ListItems(row.folder, row.extension, row.kind, true);
+        EXPECT_EQ(listed.size(), row.items) << row.extension;
+        for (const platform::ListedItem& item : listed) {
+            const fs::path path = row.folder / item.relative;
+            EXPECT_EQ(item.size, MeasureItem(path)) << platform::PathToUtf8(path);
+        }
+        // Without sizes the walk finds the same items and counts nothing.
+        const auto bare = platform::ListItems(row.folder, row.extension, row.kind, false);
+        ASSERT_EQ(bare.size(), listed.size());
+        for (std::size_t i = 0; i < bare.size(); ++i) {
+            EXPECT_EQ(bare[i].relative, listed[i].relative);
+            EXPECT_EQ(bare[i].size, ItemSize{});
+        }
+    }
+    EXPECT_EQ(MeasureItem(vst3 / "UAD Full.vst3"), (ItemSize{3, 4, 5007}));
 }
 
 #ifndef _WIN32
