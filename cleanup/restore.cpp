@@ -65,28 +65,28 @@ platform::ItemKind KindAt(const fs::path& p)
 // cannot be read (it then counts as there). A folder is counted without following any link in
 // it. folderExpected: a folder is opened at once, anything else looked at first; the answer is
 // the same either way.
-std::optional<platform::CountedItem> LookAndMeasure(const fs::path& p, bool folderExpected = true)
+std::optional<platform::SizedItem> LookAndMeasure(const fs::path& p, bool folderExpected = true)
 {
     try {
         if (folderExpected)
-            return platform::LookAndCount(p);
-        platform::CountedItem found;
+            return platform::LookAndSize(p);
+        platform::SizedItem found;
         found.info = platform::Look(p);
         if (found.info.kind == platform::ItemKind::Folder)
-            found.below = platform::CountTree(p);
+            found.size = platform::CountTree(p);
+        else if (found.info.kind != platform::ItemKind::None)
+            found.size = {1, 0, found.info.size};
         return found;
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-std::optional<ItemSize> SizeOf(const std::optional<platform::CountedItem>& found)
+std::optional<ItemSize> SizeOf(const std::optional<platform::SizedItem>& found)
 {
     if (!found || found->info.kind == platform::ItemKind::None)
         return std::nullopt;
-    if (found->info.kind != platform::ItemKind::Folder)
-        return ItemSize{1, 0, found->info.size};
-    return ItemSize{found->below.files, found->below.folders, found->below.bytes};
+    return found->size;
 }
 
 std::optional<ItemSize> MeasureAt(const fs::path& p)
@@ -548,7 +548,7 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
             Settle(item, rec, c.ownsAway, options.planOnly, watch, homeFolder, awayFolder);
             // One look at the item's place serves both whether it is there and its figures; what
             // cannot be looked at counts as there, with figures that cannot be read.
-            const std::optional<platform::CountedItem> away = LookAndMeasure(item.inRemoval, rec.bundle);
+            const std::optional<platform::SizedItem> away = LookAndMeasure(item.inRemoval, rec.bundle);
             if (!c.ownsAway || (away && away->info.kind == platform::ItemKind::None)) {
                 if (Exists(item.home) && (inFlight || !item.settled.empty())) {
                     item.result = RestoreResult::Restored;  // it never left, or it was back already

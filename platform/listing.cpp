@@ -22,7 +22,7 @@ std::vector<fs::path::string_type> EntryNames(const fs::path& folder)
 
 namespace {
 
-void CountBelow(const fs::path& folder, TreeCount& count)
+void CountBelow(const fs::path& folder, TreeSize& count)
 {
     std::vector<detail::Entry> entries;
     if (const int error = detail::ListFolder(folder, entries, true)) detail::FailRead(folder, error);
@@ -39,18 +39,22 @@ void CountBelow(const fs::path& folder, TreeCount& count)
 
 }  // namespace
 
-TreeCount CountTree(const fs::path& folder)
+TreeSize CountTree(const fs::path& folder)
 {
-    TreeCount count;
+    TreeSize count;
     CountBelow(folder, count);
     return count;
 }
 
-CountedItem LookAndCount(const fs::path& path)
+SizedItem LookAndSize(const fs::path& path)
 {
-    CountedItem item;
+    SizedItem item;
     item.info = Look(path);
-    if (item.info.kind == ItemKind::Folder) item.below = CountTree(path);
+    if (item.info.kind == ItemKind::Folder) {
+        item.size = CountTree(path);
+    } else if (item.info.kind != ItemKind::None) {
+        item.size = {1, 0, item.info.size};
+    }
     return item;
 }
 

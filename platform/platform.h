@@ -173,24 +173,18 @@ struct WalkedEntry {
 // "<folder>": <reason>" when folder, or a folder below it, cannot be listed.
 std::vector<WalkedEntry> Walk(const fs::path& folder, bool recursive = true);
 
-// What lies below a folder, counted as Walk would list it but without keeping the entries: files,
-// links and other entries as files (only a regular file's bytes count), folders at any depth.
-// Links are counted, never followed. Throws SystemError "Cannot read "<folder>": <reason>" as
-// Walk does.
-struct TreeCount {
-    std::uint64_t files = 0;
-    std::uint64_t folders = 0;
-    std::uint64_t bytes = 0;
-};
-TreeCount CountTree(const fs::path& folder);
-// Look, and for a folder CountTree as well, from one opening of it where the system allows it;
-// below stays zero for anything but a folder. Throws SystemError "Cannot read "<path>": ..." when
-// the system cannot tell what is there, or a folder cannot be counted.
-struct CountedItem {
+// The TreeSize of a folder: what lies below it, counted as Walk would list it but without keeping
+// the entries. Links are counted, never followed. Throws SystemError "Cannot read "<folder>":
+// <reason>" as Walk does.
+TreeSize CountTree(const fs::path& folder);
+// What lies at a path and its TreeSize (zero when nothing is there), from one opening of a folder
+// where the system allows it. Throws SystemError "Cannot read "<path>": ..." when the system
+// cannot tell what is there, or a folder cannot be counted.
+struct SizedItem {
     ItemInfo info;
-    TreeCount below;
+    TreeSize size;
 };
-CountedItem LookAndCount(const fs::path& path);
+SizedItem LookAndSize(const fs::path& path);
 
 // The names of one folder's entries as the system lists them, without looking at the entries.
 // Throws SystemError "Cannot read "<folder>": <reason>" when the folder cannot be listed.

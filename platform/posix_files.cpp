@@ -394,7 +394,7 @@ namespace {
 // read to its end before any folder below it is opened, so one buffer serves the whole count.
 // Takes fd, which is the folder top / trail. Returns 0 or the error, with failed naming what
 // could not be read (made only then).
-int CountBelow(int fd, const fs::path& top, std::vector<std::string>& trail, std::span<char> buffer, TreeCount& count,
+int CountBelow(int fd, const fs::path& top, std::vector<std::string>& trail, std::span<char> buffer, TreeSize& count,
                fs::path& failed)
 {
     const detail::Fd folder(fd);
@@ -448,9 +448,9 @@ int OpenFolderToCount(const fs::path& folder)
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-TreeCount CountOpenFolder(int fd, const fs::path& folder)
+TreeSize CountOpenFolder(int fd, const fs::path& folder)
 {
-    TreeCount count;
+    TreeSize count;
     alignas(struct dirent64) char buffer[16384];
     std::vector<std::string> trail;
     fs::path failed;
@@ -460,7 +460,7 @@ TreeCount CountOpenFolder(int fd, const fs::path& folder)
 
 }  // namespace
 
-TreeCount CountTree(const fs::path& folder)
+TreeSize CountTree(const fs::path& folder)
 {
     const int fd = OpenFolderToCount(folder);
     if (fd < 0) {
@@ -470,17 +470,21 @@ TreeCount CountTree(const fs::path& folder)
     return CountOpenFolder(fd, folder);
 }
 
-CountedItem LookAndCount(const fs::path& path)
+SizedItem LookAndSize(const fs::path& path)
 {
-    CountedItem item;
+    SizedItem item;
     // A folder opens as one, anything else (or a folder that cannot be read) is looked at.
     if (const int fd = OpenFolderToCount(path); fd >= 0) {
         item.info.kind = ItemKind::Folder;
-        item.below = CountOpenFolder(fd, path);
+        item.size = CountOpenFolder(fd, path);
         return item;
     }
     item.info = Look(path);
-    if (item.info.kind == ItemKind::Folder) item.below = CountTree(path);
+    if (item.info.kind == ItemKind::Folder) {
+        item.size = CountTree(path);
+    } else if (item.info.kind != ItemKind::None) {
+        item.size = {1, 0, item.info.size};
+    }
     return item;
 }
 

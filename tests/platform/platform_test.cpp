@@ -1013,7 +1013,7 @@ TEST_F(Listing, CountsAndNamesAgreeWithTheWalk)
     const bool links = MakeLink(Local("Item/Contents"), Local("Item/Loop")) &&
                        MakeLink(Local("Item/Contents/empty.txt"), Local("Item/Contents/Link.txt"));
 
-    TreeCount walked;
+    TreeSize walked;
     for (const WalkedEntry& e : Walk(Local("Item"))) {
         if (e.info.kind == ItemKind::Folder) {
             ++walked.folders;
@@ -1022,33 +1022,31 @@ TEST_F(Listing, CountsAndNamesAgreeWithTheWalk)
             walked.bytes += e.info.size;
         }
     }
-    const TreeCount counted = CountTree(Local("Item"));
+    const TreeSize counted = CountTree(Local("Item"));
     EXPECT_EQ(counted.files, walked.files);
     EXPECT_EQ(counted.folders, walked.folders);
     EXPECT_EQ(counted.bytes, walked.bytes);
     EXPECT_EQ(counted.files, links ? 5u : 3u);
     EXPECT_EQ(counted.folders, 4u);
     EXPECT_EQ(counted.bytes, 26u);
-    const TreeCount empty = CountTree(Local("Item/Contents/Empty"));
-    EXPECT_EQ(empty.files + empty.folders + empty.bytes, 0u);
-    // One look says what is there and, for a folder only, what it holds.
+    EXPECT_EQ(CountTree(Local("Item/Contents/Empty")), TreeSize{});
+    // One look says what is there and what it holds: a folder what lies below it, anything else
+    // itself as one file.
     const struct {
         fs::path path;
         ItemKind kind;
-        std::uint64_t size, filesBelow;
+        TreeSize size;
     } looks[] = {
-        {Local("Item"), ItemKind::Folder, 0, counted.files},
-        {Local("Item/Contents/x86_64-win/UAD A.vst3"), ItemKind::File, 24, 0},
-        {Local("Item/Loop"), links ? ItemKind::Link : ItemKind::None, 0, 0},
-        {Local("gone"), ItemKind::None, 0, 0},
-        {Local("Item/Contents/empty.txt/below"), ItemKind::None, 0, 0},
+        {Local("Item"), ItemKind::Folder, counted},
+        {Local("Item/Contents/x86_64-win/UAD A.vst3"), ItemKind::File, {1, 0, 24}},
+        {Local("Item/Loop"), links ? ItemKind::Link : ItemKind::None, links ? TreeSize{1, 0, 0} : TreeSize{}},
+        {Local("gone"), ItemKind::None, {}},
+        {Local("Item/Contents/empty.txt/below"), ItemKind::None, {}},
     };
     for (const auto& l : looks) {
-        const CountedItem item = LookAndCount(l.path);
+        const SizedItem item = LookAndSize(l.path);
         EXPECT_EQ(item.info.kind, l.kind) << PathToUtf8(l.path);
-        EXPECT_EQ(item.info.size, l.size) << PathToUtf8(l.path);
-        EXPECT_EQ(item.below.files, l.filesBelow) << PathToUtf8(l.path);
-        EXPECT_EQ(item.below.bytes, l.kind == ItemKind::Folder ? counted.bytes : 0u) << PathToUtf8(l.path);
+        EXPECT_EQ(item.size, l.size) << PathToUtf8(l.path);
     }
 
     std::vector<fs::path::string_type> names = EntryNames(Local("Item/Contents"));
