@@ -65,8 +65,8 @@ bool BelowFolder::operator()(const fs::path& item)
 #ifdef _WIN32
     return IsBelow(item, folder_);
 #else
-    // A path is made absolute and normal name by name here, so a real name (not "." or "..")
-    // lies below the folder exactly when its parent is the folder or lies below it.
+    // Here a path is made absolute and normal from its names alone, so a real name (not "." or
+    // "..") lies below the folder exactly when its parent is the folder or lies below it.
     const fs::path name = item.filename();
     const fs::path parent = item.parent_path();
     if (name.empty() || name == "." || name == ".." || parent.empty()) return IsBelow(item, folder_);

@@ -288,7 +288,7 @@ bool SameFolder(const fs::path& a, const fs::path& b);
 bool IsBelow(const fs::path& item, const fs::path& folder);
 // IsBelow's answer for many items against one folder. Where this system's names allow it (not on
 // Windows, whose full path of a name depends on the name itself), items that share a parent
-// folder share the work: the parent is looked at once.
+// folder share the work: the parent is worked out once.
 class BelowFolder {
 public:
     explicit BelowFolder(fs::path folder) : folder_(std::move(folder)) {}
