@@ -495,6 +495,8 @@ std::string Bench::Report()
     }
     ratioRow("clean / bare rename loop, 1x", M("clean 1x") / M("rename loop 1x"), "≤ 3", 3);
     ratioRow("clean / bare rename loop, 10x", M("clean 10x") / M("rename loop 10x"), "≤ 3", 3);
+    ratioRow("restore / bare rename loop back, 1x", M("restore 1x") / M("rename loop back 1x"), "≤ 3", 3);
+    ratioRow("restore / bare rename loop back, 10x", M("restore 10x") / M("rename loop back 10x"), "≤ 3", 3);
     ratioRow("plan, 10x rows / 1x rows (1x tree)", M("plan 1x, 10x rows") / M("plan 1x, 1x rows"), "≤ 1.3", 1.3);
     if (!o_.wine) {
         ratioRow("profile of 100,000 lines / grep-cut-sort pipeline",
@@ -507,8 +509,6 @@ std::string Bench::Report()
         ratioRow("plan, 10x items and 10x rows / 1x both", M("plan 10x, 10x rows") / M("plan 1x, 1x rows"),
                  "(for scale)", 0);
     }
-    ratioRow("restore / bare rename loop back, 1x", M("restore 1x") / M("rename loop back 1x"), "(for scale)", 0);
-    ratioRow("restore / bare rename loop back, 10x", M("restore 10x") / M("rename loop back 10x"), "(for scale)", 0);
 
     t << "\n| run | items | median ms | fastest ms | runs |\n|---|---|---|---|---|\n";
     for (const Case& c : cases_) {
