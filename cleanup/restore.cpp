@@ -567,6 +567,17 @@ void MoveOneBack(Candidate& c, const RestoreOptions& options, RunRecord* record,
                              "; it stays in the removal folder";
                 return;
             }
+            // The figures cannot tell a folder that holds one file from that file: a bundle went
+            // as a folder or a link, anything else as no folder.
+            const platform::ItemKind kind = away->info.kind;
+            if (rec.bundle ? kind != platform::ItemKind::Folder && kind != platform::ItemKind::Link
+                           : kind == platform::ItemKind::Folder) {
+                item.error = Quoted(item.inRemoval) + " is not the item that was moved: the run record says " +
+                             (rec.bundle ? "a bundle" : "a file") + ", it is " +
+                             (kind == platform::ItemKind::Folder ? "a folder" : "no folder") +
+                             "; it stays in the removal folder";
+                return;
+            }
         } else if (!IsFolder(options.folders[item.format])) {
             item.error = "the plug-in folder " + Quoted(options.folders[item.format]) + " does not exist";
             return;

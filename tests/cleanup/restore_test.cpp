@@ -1040,6 +1040,34 @@ TEST_F(RecordAndRestore, ARecordWithoutFoldersIsHeldAgainstTheFoldersOfNow)
     EXPECT_EQ(Snapshot(box.Root() / "Plugins"), original);
 }
 
+// The figures of a file item are those of a folder holding just that file, and a bundle holding
+// one file has a file's: neither passes for the other.
+TEST_F(RecordAndRestore, AnItemOfTheOtherKindWithTheSameFiguresStays)
+{
+    fs::create_directories(box.Root() / "Desktop");
+    InstallAll();
+    const fs::path bundle = folders[Format::Vst3] / "UAD Gone.vst3";
+    fs::remove_all(bundle);
+    test::WriteFile(bundle / "only", "bundle bytes");
+    Clean(box.Root() / "Desktop");
+    const fs::path file = names.removalDir / "VST" / "Universal Audio" / "UAD Gone.dll";
+    const fs::path folder = names.removalDir / "VST3" / "Universal Audio" / "UAD Gone.vst3";
+    const std::string fileBytes = test::ReadFile(file);
+    fs::remove(file);
+    test::WriteFile(file / "inside", fileBytes);
+    fs::remove_all(folder);
+    test::WriteFile(folder, "bundle bytes");
+
+    const RestoreReport report = Restore(names.removalDir, Options(), clock);
+    const std::string stayed = Stayed(report);
+    EXPECT_NE(stayed.find("the run record says a file, it is a folder"), std::string::npos) << stayed;
+    EXPECT_NE(stayed.find("the run record says a bundle, it is no folder"), std::string::npos) << stayed;
+    EXPECT_FALSE(fs::exists(folders[Format::Vst2] / "UAD Gone.dll"));
+    EXPECT_FALSE(fs::exists(bundle));
+    EXPECT_EQ(test::ReadFile(file / "inside"), fileBytes);
+    EXPECT_EQ(test::ReadFile(folder), "bundle bytes");
+}
+
 // A record that names another folder for a format than the user has now is not followed: nothing
 // changes, and the refusal names both folders.
 TEST_F(RecordAndRestore, ARecordedFolderThatDiffersFromTodaysIsRefused)
