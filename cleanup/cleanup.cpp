@@ -177,6 +177,11 @@ struct ScanRoot {
     fs::path normal;
 };
 
+ScanRoot RootOf(const fs::path& folder)
+{
+    return {folder, Normalised(folder)};
+}
+
 // What a run works with, made once per run.
 struct RunContext {
     const CleanupInput& input;
@@ -349,15 +354,20 @@ private:
     fs::path folder_;
 };
 
-std::vector<PlannedItem> DescribeAll(const ScanRoot& root, Format format, const fs::path& removalDir)
+// What one pass over the folder would decide, item by item, from its listing (made now when
+// none is given).
+void PlanEach(const Decider& decider, const fs::path& folder, Format format, const fs::path& removalDir,
+              const Listed* listed, const std::function<void(PlannedItem&)>& visit)
 {
-    std::vector<PlannedItem> items;
+    const ScanRoot root = RootOf(folder);
+    const Listed own = listed ? Listed() : ListFolder(root.folder, format, false);
     Placer placer(root, format, removalDir);
-    for (const platform::ListedItem& entry : ListFolder(root.folder, format, false)) {
-        if (auto item = placer.Place(entry.relative))
-            items.push_back(std::move(*item));
+    for (const platform::ListedItem& entry : listed ? *listed : own) {
+        if (auto item = placer.Place(entry.relative)) {
+            item->decision = decider.Decide(item->fileKey);
+            visit(*item);
+        }
     }
-    return items;
 }
 
 void MoveItem(RunContext& run, ItemRecord& rec, const Prepared& prepared)
@@ -496,11 +506,6 @@ bool RunPass(RunContext& run, const ScanRoot& root, Format format, int pass, con
     }
     run.EndPass();
     return !stopped;
-}
-
-ScanRoot RootOf(const fs::path& folder)
-{
-    return {folder, Normalised(folder)};
 }
 
 // The listing made before the run, while it still shows the folder as it is. From here on the
@@ -791,9 +796,8 @@ std::vector<PlannedItem> PlanFolder(const CleanupInput& input, const fs::path& f
                                     const fs::path& removalDir)
 {
     const Decider decider(input.catalogue, input.licList, input.demoList, input.keepMono);
-    std::vector<PlannedItem> plan = DescribeAll(RootOf(folder), format, removalDir);
-    for (auto& item : plan)
-        item.decision = decider.Decide(item.fileKey);
+    std::vector<PlannedItem> plan;
+    PlanEach(decider, folder, format, removalDir, nullptr, [&](PlannedItem& item) { plan.push_back(std::move(item)); });
     return plan;
 }
 
@@ -805,16 +809,8 @@ void ForEachPlanned(const CleanupInput& input, const RunListing& listing, const 
         const CleanupFolderInput& folder = input.folders[info.format];
         if (!ShouldProcess(folder))
             continue;
-        const ScanRoot root = RootOf(folder.folder);
         const auto& listed = listing.entries[info.format];
-        const Listed own = listed ? Listed() : ListFolder(root.folder, info.format, false);
-        Placer placer(root, info.format, removalDir);
-        for (const platform::ListedItem& entry : listed ? *listed : own) {
-            if (auto item = placer.Place(entry.relative)) {
-                item->decision = decider.Decide(item->fileKey);
-                visit(*item);
-            }
-        }
+        PlanEach(decider, folder.folder, info.format, removalDir, listed ? &*listed : nullptr, visit);
     }
 }
 

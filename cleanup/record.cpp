@@ -160,39 +160,6 @@ std::string Line(const Json& j)
 
 }  // namespace
 
-ItemSize MeasureItem(const fs::path& item)
-{
-    ItemSize size;
-    const platform::ItemInfo top = platform::Look(item);
-    if (top.kind == platform::ItemKind::None)
-        throw platform::SystemError("Cannot read \"" + platform::PathToUtf8(item) + "\": not found", 0);
-    if (top.kind != platform::ItemKind::Folder) {
-        size.files = 1;
-        size.bytes = top.size;
-        return size;
-    }
-    for (const platform::WalkedEntry& e : platform::Walk(item)) {
-        if (e.info.kind == platform::ItemKind::Folder) {
-            ++size.folders;
-        } else {
-            ++size.files;
-            size.bytes += e.info.size;
-        }
-    }
-    return size;
-}
-
-std::optional<ItemSize> TryMeasure(const fs::path& item)
-{
-    try {
-        if (platform::Look(item).kind == platform::ItemKind::None)
-            return std::nullopt;
-        return MeasureItem(item);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 RecordContents ReadRunRecord(const fs::path& file)
 {
     RecordContents contents;

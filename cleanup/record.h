@@ -36,12 +36,9 @@ namespace vantorel {
 inline constexpr std::string_view RunRecordName = "Vantorel_run.jsonl";
 
 // What an item held when it was written ahead: enough to tell a whole copy from a partial one.
-// The listing that finds an item measures it by the same rule (platform::ListItems).
+// The listing that finds an item measures it (platform::ListItems), restore by the same rule
+// (platform::LookAndSize).
 using ItemSize = platform::TreeSize;
-// Walks the item without following links. Throws SystemError when it cannot be read.
-ItemSize MeasureItem(const std::filesystem::path& item);
-// The size of what lies at path, or nothing when nothing is there or it cannot be read.
-std::optional<ItemSize> TryMeasure(const std::filesystem::path& item);
 
 enum class RecordedState {
     Moving,         // written ahead; the move may or may not have happened

@@ -68,15 +68,7 @@ platform::ItemKind KindAt(const fs::path& p)
 std::optional<platform::SizedItem> LookAndMeasure(const fs::path& p, bool folderExpected = true)
 {
     try {
-        if (folderExpected)
-            return platform::LookAndSize(p);
-        platform::SizedItem found;
-        found.info = platform::Look(p);
-        if (found.info.kind == platform::ItemKind::Folder)
-            found.size = platform::CountTree(p);
-        else if (found.info.kind != platform::ItemKind::None)
-            found.size = {1, 0, found.info.size};
-        return found;
+        return platform::LookAndSize(p, folderExpected);
     } catch (const std::exception&) {
         return std::nullopt;
     }

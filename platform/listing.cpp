@@ -46,9 +46,28 @@ TreeSize CountTree(const fs::path& folder)
     return count;
 }
 
-SizedItem LookAndSize(const fs::path& path)
+namespace detail {
+
+// The listing carries sizes here: a folder is counted by CountTree after one look.
+std::optional<TreeSize> CountIfFolder(const fs::path&)
+{
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+#endif
+
+SizedItem LookAndSize(const fs::path& path, bool folderFirst)
 {
     SizedItem item;
+    if (folderFirst) {
+        if (const auto counted = detail::CountIfFolder(path)) {
+            item.info.kind = ItemKind::Folder;
+            item.size = *counted;
+            return item;
+        }
+    }
     item.info = Look(path);
     if (item.info.kind == ItemKind::Folder) {
         item.size = CountTree(path);
@@ -57,8 +76,6 @@ SizedItem LookAndSize(const fs::path& path)
     }
     return item;
 }
-
-#endif
 
 bool BelowFolder::operator()(const fs::path& item)
 {

@@ -177,14 +177,16 @@ std::vector<WalkedEntry> Walk(const fs::path& folder, bool recursive = true);
 // the entries. Links are counted, never followed. Throws SystemError "Cannot read "<folder>":
 // <reason>" as Walk does.
 TreeSize CountTree(const fs::path& folder);
-// What lies at a path and its TreeSize (zero when nothing is there), from one opening of a folder
-// where the system allows it. Throws SystemError "Cannot read "<path>": ..." when the system
-// cannot tell what is there, or a folder cannot be counted.
+// What lies at a path and its TreeSize (zero when nothing is there). With folderFirst, a folder
+// is counted from one opening of it where the system allows it, which costs a failed opening
+// when it is no folder; without, the path is looked at first. The answer is the same either way.
+// Throws SystemError "Cannot read "<path>": ..." when the system cannot tell what is there, or a
+// folder cannot be counted.
 struct SizedItem {
     ItemInfo info;
     TreeSize size;
 };
-SizedItem LookAndSize(const fs::path& path);
+SizedItem LookAndSize(const fs::path& path, bool folderFirst = true);
 
 // The names of one folder's entries as the system lists them, without looking at the entries.
 // Throws SystemError "Cannot read "<folder>": <reason>" when the folder cannot be listed.

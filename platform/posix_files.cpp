@@ -470,22 +470,16 @@ TreeSize CountTree(const fs::path& folder)
     return CountOpenFolder(fd, folder);
 }
 
-SizedItem LookAndSize(const fs::path& path)
+namespace detail {
+
+// A folder opens as one; anything else (or a folder that cannot be opened) is left to a look.
+std::optional<TreeSize> CountIfFolder(const fs::path& path)
 {
-    SizedItem item;
-    // A folder opens as one, anything else (or a folder that cannot be read) is looked at.
-    if (const int fd = OpenFolderToCount(path); fd >= 0) {
-        item.info.kind = ItemKind::Folder;
-        item.size = CountOpenFolder(fd, path);
-        return item;
-    }
-    item.info = Look(path);
-    if (item.info.kind == ItemKind::Folder) {
-        item.size = CountTree(path);
-    } else if (item.info.kind != ItemKind::None) {
-        item.size = {1, 0, item.info.size};
-    }
-    return item;
+    const int fd = OpenFolderToCount(path);
+    if (fd < 0) return std::nullopt;
+    return CountOpenFolder(fd, path);
 }
+
+}  // namespace detail
 
 }  // namespace vantorel::platform

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 namespace vantorel::platform::detail {
@@ -82,6 +83,9 @@ int Inspect(const fs::path& path, Entry& out);
 // itself; sizes and attributes only when details are asked for. An entry that vanishes while
 // the folder is listed is left out.
 int ListFolder(const fs::path& folder, std::vector<Entry>& out, bool details);
+// What lies below path when it is a folder that can be counted from one opening of it; nothing
+// when it is no folder or the system has no such way. Throws SystemError as CountTree does.
+std::optional<TreeSize> CountIfFolder(const fs::path& path);
 // The same for a folder given as the system's text (a walk that builds its paths as text spares
 // itself parsing every path into its parts), with the sizes of files only when asked for:
 // attributes are left out, and nothing but a file costs a look of its own.

@@ -314,7 +314,7 @@ TEST_F(CleanupRun, TheListingMeasuresEachItemAsRestoreWill)
         EXPECT_EQ(listed.size(), row.items) << row.extension;
         for (const platform::ListedItem& item : listed) {
             const fs::path path = row.folder / item.relative;
-            EXPECT_EQ(item.size, MeasureItem(path)) << platform::PathToUtf8(path);
+            EXPECT_EQ(item.size, platform::LookAndSize(path).size) << platform::PathToUtf8(path);
         }
         // Without sizes the walk finds the same items and counts nothing.
         const auto bare = platform::ListItems(row.folder, row.extension, row.kind, false);
@@ -324,7 +324,7 @@ TEST_F(CleanupRun, TheListingMeasuresEachItemAsRestoreWill)
             EXPECT_EQ(bare[i].size, ItemSize{});
         }
     }
-    EXPECT_EQ(MeasureItem(vst3 / "UAD Full.vst3"), (ItemSize{3, 4, 5007}));
+    EXPECT_EQ(platform::LookAndSize(vst3 / "UAD Full.vst3").size, (ItemSize{3, 4, 5007}));
 }
 
 #ifndef _WIN32
